@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what the build needs (Debian 12), builds the plug-in, its tests and benchmarks, and
+# installs "Orvane Vantrel.vst3" into ~/.vst3, where VST3 hosts look for plug-ins.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=${VANTREL_BUILD_DIR:-"$root/build"}
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache
+    juce-modules-source
+    libgtest-dev
+    xvfb xauth
+    clang libclang-rt-14-dev
+)
+
+if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+    "${sudo_cmd[@]}" apt-get update
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+export CCACHE_SLOPPINESS=time_macros
+cmake -S "$root" -B "$build_dir" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    ${VANTREL_AAX_SDK_PATH:+-DVANTREL_AAX_SDK_PATH="$VANTREL_AAX_SDK_PATH"}
+cmake --build "$build_dir" -j "$(nproc)"
+cmake --install "$build_dir"
+echo "Installed: $HOME/.vst3/Orvane Vantrel.vst3"
