@@ -1,6 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
 #include "processor/Parameters.h"
+#include "processor/ProxyParam.h"
 
 VantrelProcessor::VantrelProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -19,9 +20,27 @@ VantrelProcessor::VantrelProcessor()
     apvts.addParameterListener (ParamIDs::ms, this);
     bypassParameter = apvts.getParameter (ParamIDs::bypass);
 
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        for (int index = 0; index < proxiesPerSlot; ++index)
+        {
+            auto* proxy = new ProxyParam (slot, index);
+            proxies[(size_t) slot][(size_t) index] = proxy;
+            addParameter (proxy);
+        }
+    }
+
+    listMarker = new ListMarker();
+    addParameter (listMarker);
+
     formatManager.addFormat (new juce::VST3PluginFormat());
 
+    // Weak references are handed out from host threads (deferred restores) as well as the message
+    // thread; make the shared pointer now, while nothing else can race for it.
+    juce::WeakReference<VantrelProcessor> { this };
+
     startTimer (100);
+    runDeveloperLoadSwitch();
 }
 
 VantrelProcessor::~VantrelProcessor()
@@ -30,6 +49,24 @@ VantrelProcessor::~VantrelProcessor()
     apvts.removeParameterListener (ParamIDs::ms, this);
     cancelPendingUpdate();
     masterReference.clear();
+    detachFromHostedInstances();
+}
+
+void VantrelProcessor::detachFromHostedInstances()
+{
+    // Hosted instances may still notify from their own threads while they are torn down: stop
+    // listening and drop every binding before the instances and members go.
+    for (auto& live : liveInstances)
+        live = nullptr;
+
+    for (auto* slotsToDetach : { &slots, &pending.newSlots })
+        for (auto& slot : *slotsToDetach)
+            if (slot.instance != nullptr)
+                slot.instance->removeListener (this);
+
+    for (auto& slotProxies : proxies)
+        for (auto* proxy : slotProxies)
+            proxy->unbind();
 }
 
 const juce::String VantrelProcessor::getName() const { return "Orvane Vantrel"; }

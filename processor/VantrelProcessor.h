@@ -66,6 +66,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** The plug-in step of a restore, on the message thread: loads the saved plug-in with its
+        mode and states, or with none saved sets the mode and takes any hosted plug-in out. */
+    void restorePlugin (HostingMode restoredMode, const juce::PluginDescription& description,
+                        bool descriptionValid, const juce::MemoryBlock& state0, const juce::MemoryBlock& state1);
+
     //==============================================================================
     // Hosted plug-in: loading, exchange, mode switch and unload (message thread)
     void loadPlugin (const juce::PluginDescription& description, HostingMode newMode,
@@ -120,6 +125,8 @@ public:
     int mode = Stereo;
     bool pluginSet = false;
     std::atomic<bool> swapping { false };
+    // The live instances as seen by notifications that may arrive on any thread.
+    std::array<std::atomic<juce::AudioProcessor*>, 2> liveInstances {};
     juce::PluginDescription currentDescription;
     int loadGeneration = 0;
     PendingLoad pending;
@@ -160,7 +167,9 @@ private:
     void finishLoading (int generation);
     bool checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error);
 
+    juce::MemoryBlock getSlotStateBlock (int slot) const;
     void runDeveloperLoadSwitch();
+    void detachFromHostedInstances();
 
     // juce::String cannot be a std::atomic: the status line is swapped under a short lock.
     juce::String statusText;

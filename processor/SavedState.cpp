@@ -1,0 +1,206 @@
+#include "processor/VantrelProcessor.h"
+
+#include "processor/MessageThreadLock.h"
+#include "processor/ProxyParam.h"
+#include "processor/StateFormat.h"
+
+#include <cmath>
+
+namespace
+{
+    /** What a restore hands to the message thread: the plug-in, mode and state blocks. */
+    struct RestoredPlugin
+    {
+        HostingMode mode = Stereo;
+        juce::PluginDescription description;
+        bool descriptionValid = false;
+        std::array<juce::MemoryBlock, 2> states;
+    };
+
+    /** Carries the plug-in step of a restore that arrived on another thread. */
+    class DeferredStateMessage : public juce::CallbackMessage
+    {
+    public:
+        DeferredStateMessage (juce::WeakReference<VantrelProcessor> processor, RestoredPlugin restoredPlugin)
+            : owner (std::move (processor)), restored (std::move (restoredPlugin)) {}
+
+        void messageCallback() override
+        {
+            if (auto* processor = owner.get())
+                processor->restorePlugin (restored.mode, restored.description, restored.descriptionValid,
+                                          restored.states[0], restored.states[1]);
+        }
+
+    private:
+        juce::WeakReference<VantrelProcessor> owner;
+        RestoredPlugin restored;
+    };
+
+    /** The saved parameter tree with its tag as the parameter tree expects it, whatever case the
+        document used, and without values that are not numbers (those parameters keep their
+        current values). */
+    juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::Identifier& stateType)
+    {
+        juce::ValueTree tree (stateType);
+        tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
+
+        for (int i = tree.getNumChildren(); --i >= 0;)
+        {
+            const auto value = tree.getChild (i).getProperty ("value");
+
+            if (! value.isVoid() && ! std::isfinite ((double) value))
+                tree.removeChild (i, nullptr);
+        }
+
+        return tree;
+    }
+
+    juce::XmlElement* findFirstChild (const juce::XmlElement& parent, const char* tag)
+    {
+        for (auto* child : parent.getChildIterator())
+            if (child->hasTagName (tag))
+                return child;
+
+        return nullptr;
+    }
+}
+
+//==============================================================================
+juce::MemoryBlock VantrelProcessor::getSlotStateBlock (int slot) const
+{
+    if (! loading && slot < slotCount && slots[(size_t) slot].instance != nullptr)
+    {
+        juce::MemoryBlock block;
+        slots[(size_t) slot].instance->getStateInformation (block);
+        return block;
+    }
+
+    return pending.states[(size_t) slot];
+}
+
+void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement root (StateFormat::rootTag);
+    root.setAttribute ("version", 1);
+
+    {
+        // Hold the message thread while reading what it owns: the exchange there may otherwise
+        // delete the hosted instances being asked for their state.
+        const ScopedMessageThreadLock messageThreadLock;
+
+        root.setAttribute ("mode", mode);
+
+        if (auto params = apvts.copyState().createXml())
+            root.addChildElement (params.release());
+
+        if (pluginSet)
+        {
+            root.addChildElement (currentDescription.createXml().release());
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                const auto block = getSlotStateBlock (slot);
+
+                if (block.getSize() > 0)
+                {
+                    auto* state = root.createNewChildElement (StateFormat::stateTag);
+                    state->setAttribute ("slot", slot);
+                    state->addTextElement (block.toBase64Encoding());
+                }
+            }
+
+            auto* names = root.createNewChildElement (StateFormat::namesTag);
+
+            for (int k = 0; k < 2; ++k)
+            {
+                for (int i = 0; i < proxiesPerSlot; ++i)
+                {
+                    auto* proxy = proxies[(size_t) k][(size_t) i];
+
+                    if (! proxy->isBound())
+                        continue;
+
+                    auto* entry = names->createNewChildElement (StateFormat::nameEntryTag);
+                    entry->setAttribute ("k", k);
+                    entry->setAttribute ("i", i);
+                    entry->setAttribute ("name", proxy->getName (1024));
+                }
+            }
+        }
+    }
+
+    copyXmlToBinary (root, destData);
+}
+
+void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (StateFormat::rootTag))
+        return;
+
+    stateSetTime = juce::Time::getMillisecondCounter();
+
+    if (auto* params = xml->getChildByName (apvts.state.getType()))
+        apvts.replaceState (readParameterTree (*params, apvts.state.getType()));
+
+    RestoredPlugin restored;
+    restored.mode = xml->getIntAttribute ("mode") == 1 ? DualMono : Stereo;
+
+    if (auto* plugin = findFirstChild (*xml, StateFormat::pluginTag))
+        restored.descriptionValid = restored.description.loadFromXml (*plugin);
+
+    for (auto* child : xml->getChildIterator())
+    {
+        if (! child->hasTagName (StateFormat::stateTag))
+            continue;
+
+        const int slot = child->getIntAttribute ("slot", 0);
+
+        if (slot == 0 || slot == 1)
+            StateFormat::decodeStateBlock (child->getAllSubText(), restored.states[(size_t) slot]);
+    }
+
+    if (auto* names = findFirstChild (*xml, StateFormat::namesTag))
+    {
+        for (auto* entry : names->getChildIterator())
+        {
+            if (! entry->hasTagName (StateFormat::nameEntryTag))
+                continue;
+
+            const int k = entry->getIntAttribute ("k", -1);
+            const int i = entry->getIntAttribute ("i", -1);
+
+            if ((k == 0 || k == 1) && juce::isPositiveAndBelow (i, proxiesPerSlot))
+                proxies[(size_t) k][(size_t) i]->setStoredName (entry->getStringAttribute ("name"));
+        }
+
+        namesPending = true;
+    }
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+
+    if (mm != nullptr && mm->isThisTheMessageThread())
+        restorePlugin (restored.mode, restored.description, restored.descriptionValid,
+                       restored.states[0], restored.states[1]);
+    else
+        (new DeferredStateMessage (this, std::move (restored)))->post();
+}
+
+void VantrelProcessor::restorePlugin (HostingMode restoredMode, const juce::PluginDescription& description,
+                                      bool descriptionValid, const juce::MemoryBlock& state0,
+                                      const juce::MemoryBlock& state1)
+{
+    if (descriptionValid)
+    {
+        loadPlugin (description, restoredMode, state0, state1, true);
+    }
+    else
+    {
+        mode = restoredMode;
+        unloadPlugin();
+    }
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Tags and attributes of the saved state document. */
+namespace StateFormat
+{
+    inline constexpr const char* rootTag = "VANTREL";
+    inline constexpr const char* pluginTag = "PLUGIN";
+    inline constexpr const char* stateTag = "STATE";
+    inline constexpr const char* namesTag = "NAMES";
+    inline constexpr const char* nameEntryTag = "N";
+    inline constexpr const char* paramTag = "PARAM";
+
+    /** Decodes a hosted instance's state block from the framework's MemoryBlock Base64 form
+        ("<byte count>.<characters>"). The framework's own decoder trusts the byte count, so a
+        count that is not 1 to 10 plain digits, or that is larger than the characters after the
+        full stop could hold, is refused here. Returns false (and leaves the result alone) when
+        the text is refused. */
+    bool decodeStateBlock (const juce::String& text, juce::MemoryBlock& result);
+}
