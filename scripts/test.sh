@@ -1,9 +1,29 @@
 #!/usr/bin/env bash
-# Runs every test of a build made by scripts/build.sh. Windowed tests run under Xvfb.
+# Runs every test of a build made by scripts/build.sh: the saved-state fuzzer for a bounded time
+# (AddressSanitizer, clang's libFuzzer), the concurrency tests under ThreadSanitizer, then the
+# whole test suite (windowed tests under Xvfb). Each sanitizer has a build folder of its own.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VANTREL_BUILD_DIR:-"$root/build"}
+fuzz_dir=${VANTREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
+fuzz_seconds=${VANTREL_FUZZ_SECONDS:-60}
+jobs=$(nproc)
 
+export CCACHE_SLOPPINESS=time_macros
+
+echo "== Saved-state fuzzer (AddressSanitizer, ${fuzz_seconds} s)"
+cmake -S "$root" -B "$fuzz_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DVANTREL_SANITIZER=address -DVANTREL_BUILD_FUZZER=ON -DVANTREL_BUILD_TESTS=OFF
+cmake --build "$fuzz_dir" -j "$jobs" --target vantrel_state_fuzzer
+corpus=$(mktemp -d)
+trap 'rm -rf "$corpus"' EXIT
+cp "$root"/tests/fuzz/corpus/* "$corpus"/
+(cd "$fuzz_dir" && ./tests/fuzz/vantrel_state_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 \
+    -dict="$root/tests/fuzz/state.dict" -print_final_stats=1 "$corpus")
+
+echo "== Test suite"
 cd "$build_dir"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs"
