@@ -8,7 +8,7 @@ using testsupport::Vst3BundleTest;
 namespace
 {
     // Every parameter the host sees; the seven own ones come first, in this order.
-    constexpr int expectedParameterCount = 7;
+    constexpr int expectedParameterCount = 264;
 
     constexpr const char* ownParameterIDs[] = { "in_mid", "in_side", "out_mid", "out_side", "listen", "bypass", "ms" };
     constexpr const char* ownParameterNames[] = { "Mid in", "Side in", "Mid out", "Side out", "Listen", "Bypass", "M/S" };

@@ -8,7 +8,7 @@
 namespace
 {
     // Every parameter the host sees; the seven own ones come first, in this order.
-    constexpr int expectedParameterCount = 7;
+    constexpr int expectedParameterCount = 264;
 
     struct OwnParameter
     {
