@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian 12), builds the plug-in, its tests and benchmarks, and
-# installs "Orvane Vantrel.vst3" into ~/.vst3, where VST3 hosts look for plug-ins.
+# Installs what the build needs (Debian 12), downloads the third-party plug-in that the tests host,
+# builds the plug-in, its tests and benchmarks, and installs "Orvane Vantrel.vst3" into ~/.vst3,
+# where VST3 hosts look for plug-ins.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -22,6 +23,16 @@ done
 if [ "${#missing[@]}" -gt 0 ]; then
     "${sudo_cmd[@]}" apt-get update
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Tests host a real third-party VST3 from Debian's zam-plugins package. It is only downloaded
+# here (never installed); the tests unpack it into a temporary folder.
+third_party_dir="$build_dir/third-party"
+if ! compgen -G "$third_party_dir/zam-plugins_*.deb" >/dev/null; then
+    mkdir -p "$third_party_dir"
+    # Run as root, apt would download as its sandbox user, who may not write into this folder.
+    download_zam() { (cd "$third_party_dir" && apt-get download -o APT::Sandbox::User=root zam-plugins); }
+    download_zam || { "${sudo_cmd[@]}" apt-get update && download_zam; }
 fi
 
 export CCACHE_SLOPPINESS=time_macros
