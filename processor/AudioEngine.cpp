@@ -53,13 +53,8 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
         {
             auto& slot = slots[(size_t) i];
 
-            if (slot.instance == nullptr)
-                continue;
-
-            if (prepared.load())
-                slot.instance->releaseResources();
-
-            prepareInstance (slot);
+            if (slot.instance != nullptr)
+                prepareInstance (slot);
         }
     }
 
@@ -83,6 +78,11 @@ void VantrelProcessor::prepareInstance (HostedSlot& slot)
 {
     auto& instance = *slot.instance;
 
+    // A hosted VST3 instance that is still active ignores a preparation whose rate and block size
+    // it already knows (they are set just below), and would go on with buffers for its old block
+    // size. That happens to an instance loaded while the processor was released. Releasing it
+    // first makes every preparation take effect; releasing an unprepared instance does nothing.
+    instance.releaseResources();
     instance.setProcessingPrecision (juce::AudioProcessor::singlePrecision);
     instance.setNonRealtime (isNonRealtime());
     instance.setRateAndBufferSizeDetails (sampleRate, maxBlockSize);
