@@ -5,3 +5,4 @@ function(vantrel_set_warnings target)
         -Wall -Wextra
         $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 endfunction()
+

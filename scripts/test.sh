@@ -7,6 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VANTREL_BUILD_DIR:-"$root/build"}
 fuzz_dir=${VANTREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
+tsan_dir=${VANTREL_TSAN_BUILD_DIR:-"$root/build-tsan"}
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-60}
 jobs=$(nproc)
 
@@ -23,6 +24,16 @@ trap 'rm -rf "$corpus"' EXIT
 cp "$root"/tests/fuzz/corpus/* "$corpus"/
 (cd "$fuzz_dir" && ./tests/fuzz/vantrel_state_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 \
     -dict="$root/tests/fuzz/state.dict" -print_final_stats=1 "$corpus")
+
+echo "== Concurrency tests (ThreadSanitizer)"
+cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DVANTREL_SANITIZER=thread
+concurrency_targets=$(cd "$tsan_dir" && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
+cmake --build "$tsan_dir" -j "$jobs" --target $concurrency_targets
+(cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+    ctest --output-on-failure -L concurrency)
 
 echo "== Test suite"
 cd "$build_dir"

@@ -104,9 +104,16 @@ TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
         }
     });
 
-    const auto end = juce::Time::getMillisecondCounter() + 4000;
+    // At least four seconds and enough rounds on each thread, however slow the build (sanitizers).
+    const auto start = juce::Time::getMillisecondCounter();
+    auto busy = [&]
+    {
+        const auto elapsed = juce::Time::getMillisecondCounter() - start;
+        const bool enough = preparations > 20 && saves > 20 && blocks > 200;
+        return elapsed < 60000 && (elapsed < 4000 || ! enough);
+    };
 
-    for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
+    for (int i = 0; busy(); ++i)
     {
         switch (i % 6)
         {
@@ -129,9 +136,9 @@ TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return joined.load(); }, 20000)) << "host threads did not finish";
     joiner.join();
 
-    EXPECT_GT (preparations.load(), 10);
-    EXPECT_GT (saves.load(), 10);
-    EXPECT_GT (blocks.load(), 100);
+    EXPECT_GT (preparations.load(), 20);
+    EXPECT_GT (saves.load(), 20);
+    EXPECT_GT (blocks.load(), 200);
 
     // The processor is still whole: a final load goes live and processes.
     processor.prepareToPlay (48000.0, 256);
