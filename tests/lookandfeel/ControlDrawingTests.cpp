@@ -186,6 +186,9 @@ TEST_F (ControlDrawing, ToggleSwitchTrackAndKnobSitWhereTheStateSays)
                         juce::Point<int> (knobLeft + 7, 7), juce::Point<int> (knobLeft + 7, 22) })
             EXPECT_FALSE (isWhiteish (probe::at (image, p.x, p.y))) << "on " << on << " at " << p.toString();
 
+        // The knob casts a shadow onto the track below it.
+        EXPECT_LT (probe::at (image, knobLeft + 7, 22).getPixelARGB().getGreen(), on ? 0xc8 : 0x30) << "on " << on;
+
         // Track, away from the knob and its shadow: green when on, a faint white over the pill when off.
         const auto trackProbe = on ? juce::Point<int> (169, 15) : juce::Point<int> (189, 15);
         if (on)
@@ -248,7 +251,7 @@ TEST_F (ControlDrawing, ComboBoxIsAGlassPillWithAChevron)
         lnf.drawComboBox (g, 120, 24, false, 0, 0, 120, 24, combo.component);
     }, m);
 
-    auto at = [&] (float x, float y) { return probe::at (image, juce::roundToInt (x * m), juce::roundToInt (y * m)); };
+    auto at = [&] (float x, float y) { return probe::atPoint (image, { x, y }, m); };
 
     EXPECT_TRUE (probe::near (at (50.0f, 12.0f), Colours::white.withAlpha ((juce::uint8) 0x11), 1)) << probe::hex (at (50.0f, 12.0f));
 
@@ -261,6 +264,20 @@ TEST_F (ControlDrawing, ComboBoxIsAGlassPillWithAChevron)
 
     for (auto p : { juce::Point<float> (105.0f, 11.0f), juce::Point<float> (105.0f, 15.2f), juce::Point<float> (100.5f, 10.25f) })
     {
+        EXPECT_FALSE (probe::near (at (p.x, p.y), dim, 40)) << p.toString();
+    }
+
+    // Across the upper arm at its middle: covered 0.65 either side of the centre line (the
+    // stroke is 1.5 thick), clear 1.1 away.
+    const auto across = juce::Point<float> (1.0f, -1.0f) / std::sqrt (2.0f);
+    for (auto d : { -0.65f, 0.65f })
+    {
+        const auto p = juce::Point<float> (103.25f, 12.0f) + across * d;
+        EXPECT_TRUE (probe::near (at (p.x, p.y), dim, 1)) << p.toString() << " " << probe::hex (at (p.x, p.y));
+    }
+    for (auto d : { -1.1f, 1.1f })
+    {
+        const auto p = juce::Point<float> (103.25f, 12.0f) + across * d;
         EXPECT_FALSE (probe::near (at (p.x, p.y), dim, 40)) << p.toString();
     }
 }

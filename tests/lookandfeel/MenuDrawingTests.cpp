@@ -200,28 +200,37 @@ TEST (MenuItems, TextColourFollowsHighlightAndActivity)
 
 TEST (MenuItems, LongTextEndsBeforeTheInsetAndTheArrowRoom)
 {
-    GlassMenuLnf lnf;
-    const juce::String longText ("Dynamics Dynamics Dynamics Dynamics Dynamics Dynamics Dynamics");
-
-    // Text only, 16 in from both sides; with a submenu 17 more are kept for the arrow, which
-    // itself lies right of 180.
-    for (auto subMenu : { false, true })
+    // Text that is too long is cut and ends in an ellipsis inside its area, how far inside
+    // depending on where the cut falls. Over items of many widths the farthest ink, measured
+    // from the area's expected end, comes to lie just inside it.
+    auto closestApproach = [] (orvane::LookAndFeel& lnf, bool subMenu, int endInset, bool drawsArrow)
     {
-        const auto image = drawItem (lnf, { 0, 0, 200, 24 }, { false, true, false, false, subMenu, longText });
-        const auto textInk = probe::inkBounds (image, { 0, 0, subMenu ? 178 : 200, 24 });
+        int closest = std::numeric_limits<int>::min();
 
-        ASSERT_FALSE (textInk.isEmpty());
-        const auto end = subMenu ? 200 - 16 - 17 : 200 - 16;
-        EXPECT_LE (textInk.getRight(), end + 1) << "submenu " << subMenu;
-        EXPECT_GE (textInk.getRight(), end - 12) << "submenu " << subMenu;
+        for (int width = 200; width < 232; ++width)
+        {
+            const auto image = drawItem (lnf, { 0, 0, width, 24 },
+                                         { false, true, false, false, subMenu, "Dynamics Modulation Harmonic Reverb Delay" });
+            const auto searchWidth = drawsArrow ? width - 20 : width;   // the arrow lies right of w - 20
+            closest = juce::jmax (closest, probe::inkBounds (image, { 0, 0, searchWidth, 24 }).getRight() - (width - endInset));
+        }
+
+        return closest;
+    };
+
+    // 16 in from both sides; with a submenu 17 more are kept for the arrow.
+    GlassMenuLnf glass;
+    for (auto approach : { closestApproach (glass, false, 16, false), closestApproach (glass, true, 16 + 17, true) })
+    {
+        EXPECT_LE (approach, 1);
+        EXPECT_GE (approach, -3);
     }
 
     // The plain look and feel keeps 13 on both sides and no room for an arrow.
     orvane::LookAndFeel plain;
-    const auto image = drawItem (plain, { 0, 0, 200, 24 }, { false, true, false, false, true, longText });
-    const auto textInk = probe::inkBounds (image, image.getBounds());
-    EXPECT_LE (textInk.getRight(), 188);
-    EXPECT_GE (textInk.getRight(), 175);
+    const auto approach = closestApproach (plain, true, 13, false);
+    EXPECT_LE (approach, 1);
+    EXPECT_GE (approach, -3);
 }
 
 TEST (MenuItems, SubmenuArrowIsStrokedInTheTextColourAtFourFifths)
@@ -241,7 +250,7 @@ TEST (MenuItems, SubmenuArrowIsStrokedInTheTextColourAtFourFifths)
     for (const auto& c : cases)
     {
         const auto image = drawItem (lnf, { 0, 0, 200, 24 }, c.item, m);
-        auto at = [&] (float x, float y) { return probe::at (image, juce::roundToInt (x * m), juce::roundToInt (y * m)); };
+        auto at = [&] (float x, float y) { return probe::atPoint (image, { x, y }, m); };
 
         EXPECT_TRUE (probe::near (at (183.2f, 9.9f), c.expected, 2)) << c.name << " " << probe::hex (at (183.2f, 9.9f));
         EXPECT_TRUE (probe::near (at (183.2f, 14.1f), c.expected, 2)) << c.name << " " << probe::hex (at (183.2f, 14.1f));

@@ -35,6 +35,12 @@ namespace probe
         return image.getPixelAt (x, y);
     }
 
+    /** The straight colour of the pixel that holds a point of a magnified drawing. */
+    inline juce::Colour atPoint (const juce::Image& image, juce::Point<float> unitPoint, int magnification)
+    {
+        return at (image, (int) std::floor (unitPoint.x * (float) magnification), (int) std::floor (unitPoint.y * (float) magnification));
+    }
+
     /** The pixel's colour premultiplied, as it is stored: two drawings that store the same value
         compare equal here even when the straight colour of a faint pixel is ambiguous. */
     inline juce::PixelARGB storedAt (const juce::Image& image, int x, int y)
