@@ -1,6 +1,7 @@
 #include "lookandfeel/GlassMenuLnf.h"
 
 #include "PixelProbe.h"
+#include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -489,6 +490,48 @@ TEST (MenuOptions, TargetParentAndBackdropFollowTheRequest)
     host.setSize (0, 0);
     lnf.makeMenuOptions (nullptr, true);
     EXPECT_TRUE (lnf.backdrop.isNull());
+}
+
+TEST (MenuOptions, FrameworkMenuWindowUsesTheScaledSizes)
+{
+    // The framework lays a menu out against the display's geometry, so this needs one.
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "no display: run under xvfb-run";
+
+    TwoColourHost host (Colours::red, Colours::green);
+    host.setSize (800, 400);
+
+    GlassMenuLnf lnf;
+    lnf.hostComponent = &host;
+
+    juce::PopupMenu menu, sub;
+    sub.addItem (10, "Inside");
+    menu.setLookAndFeel (&lnf);
+    menu.addSectionHeader ("EQ");
+    menu.addItem (1, "One");
+    menu.addItem (2, "Two", true, true);
+    menu.addSubMenu ("More", sub);
+    menu.addSeparator();
+    menu.addItem (3, "Three", false);
+
+    menu.showMenuAsync (lnf.makeMenuOptions (nullptr, true).withTargetScreenArea ({ 100, 100, 1, 1 }), [] (int) {});
+
+    ASSERT_EQ (host.getNumChildComponents(), 1);
+    auto* window = host.getChildComponent (0);
+    EXPECT_EQ (lnf.menuWindow.getComponent(), window);
+
+    // Header 24 * 1.5, four items of 24, a separator of 12, inside a border of 2.
+    EXPECT_EQ (window->getHeight(), 2 + 36 + 4 * 24 + 12 + 2);
+
+    std::vector<int> heights;
+    for (auto* item : window->getChildren())
+        heights.push_back (item->getHeight());
+    EXPECT_EQ (heights, (std::vector<int> { 36, 24, 24, 24, 12, 24 }));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    testsupport::pumpMessagesFor (20);
+    EXPECT_EQ (host.getNumChildComponents(), 0);
+    EXPECT_EQ (lnf.menuWindow.getComponent(), nullptr);
 }
 
 TEST (MenuOptions, TopLevelMenusAreNotScaledAgainWithTheirTarget)
