@@ -15,9 +15,6 @@ struct DelayLine
     /** Sizes the line to its full capacity and clears its history. Not real-time safe. */
     void prepare();
 
-    /** Zeroes the history, keeping the write position. */
-    void clear();
-
     /** Delays n samples in place by the given number of samples, clamped to 0..size - 1.
         An unprepared (empty) line leaves the data unchanged. */
     void process (float* data, int n, int delay) noexcept;
