@@ -158,14 +158,18 @@ namespace
     }
 }
 
-int main()
+// With the argument "steady" or "moving" only that scenario runs (for a profiler).
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
+    const std::string only = argc > 1 ? argv[1] : "";
 
     std::printf ("Mid/Side engine: %d s of stereo audio at %.0f Hz in blocks of %d (%lld frames), best of %d rounds\n",
                  seconds, sampleRate, blockSize, numFrames, rounds);
 
-    runScenario ("Steady parameters", false);
-    runScenario ("All ramps moving (every parameter changed before every block)", true);
+    if (only.empty() || only == "steady")
+        runScenario ("Steady parameters", false);
+    if (only.empty() || only == "moving")
+        runScenario ("All ramps moving (every parameter changed before every block)", true);
     return 0;
 }

@@ -83,25 +83,39 @@ namespace testsupport
             recordedSamples += toRecord;
         }
 
-        const int ringSize = (int) delayRings[0].size();
-        float* in0 = buffer.getWritePointer (0);
-        float* in1 = buffer.getWritePointer (std::min (1, settings.numIns - 1));
-        float* out1 = settings.numOuts > 1 ? buffer.getWritePointer (1) : nullptr;
+        // Output channel 1 takes input channel min (1, numIns - 1).
+        if (settings.numOuts > 1 && settings.numIns == 1)
+            buffer.copyFrom (1, 0, buffer, 0, 0, n);
 
-        for (int i = 0; i < n; ++i)
+        const int outs = std::min (settings.numOuts, channels);
+
+        if (settings.latency > 0)
         {
-            // Written first, read one position on: a ring of latency + 1 gives the sample of
-            // `latency` calls ago.
-            delayRings[0][(size_t) ringPos] = in0[i];
-            delayRings[1][(size_t) ringPos] = in1[i];
-            ringPos = (ringPos + 1) % ringSize;
-            const float delayed0 = delayRings[0][(size_t) ringPos];
-            const float delayed1 = delayRings[1][(size_t) ringPos];
+            // Each ring holds latency + 1 samples: written first, read one position on.
+            const int ringSize = (int) delayRings[0].size();
 
-            in0[i] = delayed0 * settings.gain0;
-            if (out1 != nullptr)
-                out1[i] = delayed1 * settings.gain1;
+            for (int ch = 0; ch < outs; ++ch)
+            {
+                float* x = buffer.getWritePointer (ch);
+                float* ring = delayRings[(size_t) ch].data();
+                int pos = ringPos;
+
+                for (int i = 0; i < n; ++i)
+                {
+                    ring[pos] = x[i];
+                    if (++pos == ringSize)
+                        pos = 0;
+                    x[i] = ring[pos];
+                }
+            }
+
+            ringPos = (ringPos + n) % ringSize;
         }
+
+        const float gains[] = { settings.gain0, settings.gain1 };
+        for (int ch = 0; ch < outs; ++ch)
+            if (gains[ch] != 1.0f)
+                juce::FloatVectorOperations::multiply (buffer.getWritePointer (ch), gains[ch], n);
 
         for (int ch = settings.numOuts; ch < channels; ++ch)
             std::fill (buffer.getWritePointer (ch), buffer.getWritePointer (ch) + n, settings.valueBeyondOutputs);
