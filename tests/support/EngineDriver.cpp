@@ -29,6 +29,11 @@ namespace testsupport
         return s;
     }
 
+    StereoSignal StereoSignal::slice (int start, int end) const
+    {
+        return { { left.begin() + start, left.begin() + end }, { right.begin() + start, right.begin() + end } };
+    }
+
     StereoSignal StereoSignal::then (const StereoSignal& next) const
     {
         auto joined = *this;

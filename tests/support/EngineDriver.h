@@ -20,6 +20,9 @@ namespace testsupport
         static StereoSignal noise (int numSamples, int seed);
         static StereoSignal impulse (int numSamples, int position, float l, float r);
 
+        /** Samples start to end (exclusive) of this signal. */
+        StereoSignal slice (int start, int end) const;
+
         /** This signal followed by another one. */
         StereoSignal then (const StereoSignal& next) const;
     };
