@@ -51,7 +51,9 @@ namespace testsupport
 
 #if VANTREL_SANITIZED_ALLOCATOR
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtimes' hook registration (GCC ships no header for it).
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*onMalloc) (const volatile void*, std::size_t),
+                                                         void (*onFree) (const volatile void*));
 
 namespace
 {
