@@ -9,9 +9,127 @@ namespace
 {
     constexpr double rampSeconds = 0.02;
 
+    // slotCount bounded by the two slots there are.
+    int liveSlots (int slotCount) noexcept { return juce::jlimit (0, 2, slotCount); }
+
     float targetOf (const std::atomic<float>* raw) noexcept { return raw->load (std::memory_order_relaxed); }
     float switchTarget (const std::atomic<float>* raw) noexcept { return targetOf (raw) > 0.5f ? 1.0f : 0.0f; }
 
+    // A ramp ignores a target approximately equal to the one it has (the framework's own check
+    // here is for equality only).
+    void retarget (juce::SmoothedValue<float>& ramp, float target) noexcept
+    {
+        if (! juce::approximatelyEqual (target, ramp.getTargetValue()))
+            ramp.setTargetValue (target);
+    }
+
+    // The next n values of a ramp, exactly those of n calls of getNextValue. A moving ramp is
+    // stepped in a local copy, so that its state stays in registers.
+    void takeRampValues (juce::SmoothedValue<float>& ramp, float* values, int n) noexcept
+    {
+        if (! ramp.isSmoothing())
+        {
+            std::fill (values, values + n, ramp.getTargetValue());
+            return;
+        }
+
+        auto stepped = ramp;
+        for (int i = 0; i < n; ++i)
+            values[i] = stepped.getNextValue();
+        ramp = stepped;
+    }
+
+    // The encoder and decoder, once with gains that stay put for the chunk (constants, so that
+    // the loop vectorises) and once with moving gains stepped per sample in local copies of their
+    // ramps. Both do the same operations in the same order. The pointers never overlap: the host's
+    // two channels and the engine's own buffers.
+    void encodeSteady (const float* __restrict L, const float* __restrict R, const float* __restrict msRamp,
+                       float* __restrict mid, float* __restrict side, int n, float gMid, float gSide) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = msRamp[i];
+            mid[i] = (((L[i] + R[i]) * 0.5f - L[i]) * m + L[i]) * gMid;
+            side[i] = (((L[i] - R[i]) * 0.5f - R[i]) * m + R[i]) * gSide;
+        }
+    }
+
+    void encodeMoving (const float* __restrict L, const float* __restrict R, const float* __restrict msRamp,
+                       float* __restrict mid, float* __restrict side, int n,
+                       juce::SmoothedValue<float>& inMid, juce::SmoothedValue<float>& inSide) noexcept
+    {
+        auto gMid = inMid;
+        auto gSide = inSide;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float m = msRamp[i];
+            mid[i] = (((L[i] + R[i]) * 0.5f - L[i]) * m + L[i]) * gMid.getNextValue();
+            side[i] = (((L[i] - R[i]) * 0.5f - R[i]) * m + R[i]) * gSide.getNextValue();
+        }
+
+        inMid = gMid;
+        inSide = gSide;
+    }
+
+    inline void decodeSample (float& L, float& R, float dryL, float dryR, float mid, float side, float a,
+                              float gM, float gS, float e) noexcept
+    {
+        const float M = gM * mid;
+        const float S = gS * side;
+        const float wetL = M + a * S;
+        const float wetR = (M - (S + S)) * a + S;
+
+        L = (dryL - wetL) * e + wetL;
+        R = (dryR - wetR) * e + wetR;
+    }
+
+    // With dryIsOutput the dry signal is read from L and R themselves (dryL and dryR are unused).
+    template <bool dryIsOutput>
+    void decodeSteady (float* __restrict L, float* __restrict R, const float* __restrict dryL,
+                       const float* __restrict dryR, const float* __restrict mid, const float* __restrict side,
+                       const float* __restrict msRampDelayed, int n, float gM, float gS, float e) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            decodeSample (L[i], R[i], dryIsOutput ? L[i] : dryL[i], dryIsOutput ? R[i] : dryR[i],
+                          mid[i], side[i], msRampDelayed[i], gM, gS, e);
+    }
+
+    template <bool dryIsOutput>
+    void decodeMoving (float* __restrict L, float* __restrict R, const float* __restrict dryL,
+                       const float* __restrict dryR, const float* __restrict mid, const float* __restrict side,
+                       const float* __restrict msRampDelayed, int n, juce::SmoothedValue<float>& outMid,
+                       juce::SmoothedValue<float>& outSide, juce::SmoothedValue<float>& bypassMix) noexcept
+    {
+        auto gMid = outMid;
+        auto gSide = outSide;
+        auto bypass = bypassMix;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float gM = gMid.getNextValue();
+            const float gS = gSide.getNextValue();
+            const float e = bypass.getNextValue();
+            decodeSample (L[i], R[i], dryIsOutput ? L[i] : dryL[i], dryIsOutput ? R[i] : dryR[i],
+                          mid[i], side[i], msRampDelayed[i], gM, gS, e);
+        }
+
+        outMid = gMid;
+        outSide = gSide;
+        bypassMix = bypass;
+    }
+
+    template <bool dryIsOutput>
+    void decode (float* L, float* R, const float* dryL, const float* dryR, const float* mid, const float* side,
+                 const float* msRampDelayed, int n, juce::SmoothedValue<float>& outMid,
+                 juce::SmoothedValue<float>& outSide, juce::SmoothedValue<float>& bypassMix) noexcept
+    {
+        if (outMid.isSmoothing() || outSide.isSmoothing() || bypassMix.isSmoothing())
+            decodeMoving<dryIsOutput> (L, R, dryL, dryR, mid, side, msRampDelayed, n, outMid, outSide, bypassMix);
+        else
+            decodeSteady<dryIsOutput> (L, R, dryL, dryR, mid, side, msRampDelayed, n, outMid.getTargetValue(),
+                                       outSide.getTargetValue(), bypassMix.getTargetValue());
+    }
 }
 
 //==============================================================================
@@ -31,6 +149,10 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     msRamp.assign ((size_t) maxBlockSize, 0.0f);
     msRampDelayed.assign ((size_t) maxBlockSize, 0.0f);
 
+    // Room for what a hosted plug-in might write into its MIDI buffer, so that it never grows on
+    // the audio thread.
+    emptyMidi.ensureSize (4096);
+
     auto resetRamp = [this] (juce::SmoothedValue<float>& ramp, float value)
     {
         ramp.reset (sampleRate, rampSeconds);
@@ -49,7 +171,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     {
         const juce::SpinLock::ScopedLockType lock (slotLock);
 
-        for (int i = 0; i < slotCount; ++i)
+        for (int i = 0; i < liveSlots (slotCount); ++i)
         {
             auto& slot = slots[(size_t) i];
 
@@ -67,7 +189,7 @@ void VantrelProcessor::releaseResources()
     const ScopedMessageThreadLock messageThreadLock;
     const juce::SpinLock::ScopedLockType lock (slotLock);
 
-    for (int i = 0; i < slotCount; ++i)
+    for (int i = 0; i < liveSlots (slotCount); ++i)
         if (auto& instance = slots[(size_t) i].instance)
             instance->releaseResources();
 
@@ -122,116 +244,139 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
 {
     const int latency = totalLatency.load();
 
+    // Without latency the delayed dry signal is the input itself and the decoder's ramp is the
+    // encoder's: the delay lines still record both, but the copies into the work buffers, which
+    // would come back unchanged, are left out.
+    const bool delayed = latency > 0;
     float* dryL = dryBuffer.getWritePointer (0);
     float* dryR = dryBuffer.getWritePointer (1);
-    std::copy (L, L + n, dryL);
-    std::copy (R, R + n, dryR);
-    dryDelay[0].process (dryL, n, latency);
-    dryDelay[1].process (dryR, n, latency);
 
-    msMix.setTargetValue (switchTarget (msParam));
-    for (int i = 0; i < n; ++i)
-        msRamp[(size_t) i] = msMix.getNextValue();
-    std::copy (msRamp.begin(), msRamp.begin() + n, msRampDelayed.begin());
-    msRampDelay.process (msRampDelayed.data(), n, latency);
+    if (delayed)
+    {
+        std::copy (L, L + n, dryL);
+        std::copy (R, R + n, dryR);
+        dryDelay[0].process (dryL, n, latency);
+        dryDelay[1].process (dryR, n, latency);
+    }
+    else
+    {
+        dryDelay[0].process (L, n, 0);
+        dryDelay[1].process (R, n, 0);
+    }
 
-    inMid.setTargetValue (dbToGain (targetOf (inMidParam)));
-    inSide.setTargetValue (dbToGain (targetOf (inSideParam)));
+    retarget (msMix, switchTarget (msParam));
+    takeRampValues (msMix, msRamp.data(), n);
+
+    const float* decoderRamp = msRamp.data();
+
+    if (delayed)
+    {
+        std::copy (msRamp.begin(), msRamp.begin() + n, msRampDelayed.begin());
+        msRampDelay.process (msRampDelayed.data(), n, latency);
+        decoderRamp = msRampDelayed.data();
+    }
+    else
+    {
+        msRampDelay.process (msRamp.data(), n, 0);
+    }
+
+    retarget (inMid, dbToGain (targetOf (inMidParam)));
+    retarget (inSide, dbToGain (targetOf (inSideParam)));
 
     float* mid = midSideBuffer.getWritePointer (0);
     float* side = midSideBuffer.getWritePointer (1);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float m = msRamp[(size_t) i];
-        mid[i] = (((L[i] + R[i]) * 0.5f - L[i]) * m + L[i]) * inMid.getNextValue();
-        side[i] = (((L[i] - R[i]) * 0.5f - R[i]) * m + R[i]) * inSide.getNextValue();
-    }
+    if (inMid.isSmoothing() || inSide.isSmoothing())
+        encodeMoving (L, R, msRamp.data(), mid, side, n, inMid, inSide);
+    else
+        encodeSteady (L, R, msRamp.data(), mid, side, n, inMid.getTargetValue(), inSide.getTargetValue());
 
-    // Hosted stage: only ever try the lock; a busy lock passes the chunk on without the plug-in.
-    {
-        const juce::SpinLock::ScopedTryLockType lock (slotLock);
-
-        if (lock.isLocked() && prepared.load())
-        {
-            if (activeMode == Stereo && slotCount == 1 && slots[0].instance != nullptr
-                && slots[0].channelBuffer.getNumSamples() >= n)
-            {
-                auto& slot = slots[0];
-                juce::AudioBuffer<float> view (slot.channelBuffer.getArrayOfWritePointers(),
-                                               slot.channelBuffer.getNumChannels(), n);
-                view.clear();
-                view.copyFrom (0, 0, mid, n);
-                view.copyFrom (1, 0, side, n);
-
-                slot.instance->setPlayHead (getPlayHead());
-                emptyMidi.clear();
-                slot.instance->processBlock (view, emptyMidi);
-
-                std::copy (view.getReadPointer (0), view.getReadPointer (0) + n, mid);
-                std::copy (view.getReadPointer (1), view.getReadPointer (1) + n, side);
-            }
-            else if (activeMode == DualMono && slotCount == 2)
-            {
-                float* signals[2] = { mid, side };
-
-                for (size_t s = 0; s < 2; ++s)
-                {
-                    auto& slot = slots[s];
-
-                    if (slot.instance == nullptr || slot.channelBuffer.getNumSamples() < n)
-                        continue;
-
-                    float* x = signals[s];
-                    juce::AudioBuffer<float> view (slot.channelBuffer.getArrayOfWritePointers(),
-                                                   slot.channelBuffer.getNumChannels(), n);
-                    view.clear();
-
-                    for (int ch = 0; ch < std::min (slot.numIns, view.getNumChannels()); ++ch)
-                        view.copyFrom (ch, 0, x, n);
-
-                    slot.instance->setPlayHead (getPlayHead());
-                    emptyMidi.clear();
-                    slot.instance->processBlock (view, emptyMidi);
-
-                    const float* out0 = view.getReadPointer (0);
-
-                    if (slot.numOuts < 2)
-                    {
-                        std::copy (out0, out0 + n, x);
-                    }
-                    else
-                    {
-                        const float* out1 = view.getReadPointer (1);
-                        for (int i = 0; i < n; ++i)
-                            x[i] = (out0[i] + out1[i]) * 0.5f;
-                    }
-
-                    alignLines[s].process (x, n, alignDelay[s].load());
-                }
-            }
-        }
-    }
+    runHostedStage (mid, side, n);
 
     const int listen = juce::roundToInt (targetOf (listenParam));
-    outMid.setTargetValue (listen == ListenSide ? 0.0f : dbToGain (targetOf (outMidParam)));
-    outSide.setTargetValue (listen == ListenMid ? 0.0f : dbToGain (targetOf (outSideParam)));
-    bypassMix.setTargetValue (switchTarget (bypassParam));
+    retarget (outMid, listen == ListenSide ? 0.0f : dbToGain (targetOf (outMidParam)));
+    retarget (outSide, listen == ListenMid ? 0.0f : dbToGain (targetOf (outSideParam)));
+    retarget (bypassMix, switchTarget (bypassParam));
 
-    for (int i = 0; i < n; ++i)
+    if (delayed)
+        decode<false> (L, R, dryL, dryR, mid, side, decoderRamp, n, outMid, outSide, bypassMix);
+    else
+        decode<true> (L, R, nullptr, nullptr, mid, side, decoderRamp, n, outMid, outSide, bypassMix);
+}
+
+void VantrelProcessor::runHostedStage (float* mid, float* side, int n) noexcept
+{
+    // Only ever try the lock: when it is busy the chunk passes on without the hosted plug-in.
+    const juce::SpinLock::ScopedTryLockType lock (slotLock);
+
+    if (! lock.isLocked() || ! prepared.load())
+        return;
+
+    // A slot whose buffer was sized for a shorter block (or never) is skipped rather than overrun.
+    auto canRun = [n] (const HostedSlot& slot)
     {
-        const float gM = outMid.getNextValue();
-        const float gS = outSide.getNextValue();
-        const float e = bypassMix.getNextValue();
-        const float a = msRampDelayed[(size_t) i];
+        return slot.instance != nullptr && slot.channelBuffer.getNumChannels() >= 2
+            && slot.channelBuffer.getNumSamples() >= n;
+    };
 
-        const float M = gM * mid[i];
-        const float S = gS * side[i];
-        const float wetL = M + a * S;
-        const float wetR = (M - (S + S)) * a + S;
+    if (activeMode == Stereo && slotCount == 1)
+    {
+        auto& slot = slots[0];
 
-        L[i] = (dryL[i] - wetL) * e + wetL;
-        R[i] = (dryR[i] - wetR) * e + wetR;
+        if (! canRun (slot))
+            return;
+
+        juce::AudioBuffer<float> view (slot.channelBuffer.getArrayOfWritePointers(),
+                                       slot.channelBuffer.getNumChannels(), n);
+        view.clear();
+        view.copyFrom (0, 0, mid, n);
+        view.copyFrom (1, 0, side, n);
+
+        slot.instance->setPlayHead (getPlayHead());
+        emptyMidi.clear();
+        slot.instance->processBlock (view, emptyMidi);
+
+        std::copy (view.getReadPointer (0), view.getReadPointer (0) + n, mid);
+        std::copy (view.getReadPointer (1), view.getReadPointer (1) + n, side);
+    }
+    else if (activeMode == DualMono && slotCount == 2)
+    {
+        float* const signals[2] = { mid, side };
+
+        for (size_t s = 0; s < 2; ++s)
+        {
+            auto& slot = slots[s];
+
+            if (! canRun (slot))
+                continue;
+
+            float* x = signals[s];
+            juce::AudioBuffer<float> view (slot.channelBuffer.getArrayOfWritePointers(),
+                                           slot.channelBuffer.getNumChannels(), n);
+            view.clear();
+
+            for (int ch = 0; ch < std::min (slot.numIns, view.getNumChannels()); ++ch)
+                view.copyFrom (ch, 0, x, n);
+
+            slot.instance->setPlayHead (getPlayHead());
+            emptyMidi.clear();
+            slot.instance->processBlock (view, emptyMidi);
+
+            const float* out0 = view.getReadPointer (0);
+
+            if (slot.numOuts < 2)
+            {
+                std::copy (out0, out0 + n, x);
+            }
+            else
+            {
+                const float* out1 = view.getReadPointer (1);
+                for (int i = 0; i < n; ++i)
+                    x[i] = (out0[i] + out1[i]) * 0.5f;
+            }
+
+            alignLines[s].process (x, n, alignDelay[s].load());
+        }
     }
 }
 
@@ -242,7 +387,7 @@ double VantrelProcessor::getTailLengthSeconds() const
     const juce::SpinLock::ScopedTryLockType lock (slotLock);
 
     if (lock.isLocked())
-        for (int i = 0; i < slotCount; ++i)
+        for (int i = 0; i < liveSlots (slotCount); ++i)
             if (auto& instance = slots[(size_t) i].instance)
                 tail = std::max (tail, instance->getTailLengthSeconds());
 
@@ -253,7 +398,7 @@ void VantrelProcessor::updateLatency()
 {
     int latencies[2] = { 0, 0 };
 
-    for (int i = 0; i < std::min (slotCount, 2); ++i)
+    for (int i = 0; i < liveSlots (slotCount); ++i)
         if (auto& instance = slots[(size_t) i].instance)
             latencies[i] = juce::jlimit (0, maxReportedLatency, instance->getLatencySamples());
 

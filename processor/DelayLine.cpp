@@ -8,7 +8,7 @@ void DelayLine::prepare()
     writePos = 0;
 }
 
-void DelayLine::clear()
+void DelayLine::clear() noexcept
 {
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
@@ -17,23 +17,50 @@ void DelayLine::process (float* data, int n, int delay) noexcept
 {
     const int size = (int) buffer.size();
 
-    if (size == 0)
+    if (size == 0 || n <= 0)
         return;
 
     delay = std::clamp (delay, 0, size - 1);
     float* const ring = buffer.data();
 
-    for (int i = 0; i < n; ++i)
+    // Each sample is written before the sample `delay` positions back is read. Writing the whole
+    // chunk first and then reading it gives the same samples, unless the chunk is so long that it
+    // overwrites positions it still has to read: then it goes one sample at a time.
+    if (n + delay > size)
     {
-        ring[writePos] = data[i];
+        for (int i = 0; i < n; ++i)
+        {
+            ring[writePos] = data[i];
 
-        int readPos = writePos - delay;
-        if (readPos < 0)
-            readPos += size;
+            int readPos = writePos - delay;
+            if (readPos < 0)
+                readPos += size;
 
-        data[i] = ring[readPos];
+            data[i] = ring[readPos];
 
-        if (++writePos == size)
-            writePos = 0;
+            if (++writePos == size)
+                writePos = 0;
+        }
+        return;
     }
+
+    const int start = writePos;
+    const int firstWrite = std::min (n, size - start);
+    std::copy (data, data + firstWrite, ring + start);
+    std::copy (data + firstWrite, data + n, ring);
+
+    writePos = start + n;
+    if (writePos >= size)
+        writePos -= size;
+
+    if (delay == 0)
+        return; // every sample reads back what it has just written
+
+    int readPos = start - delay;
+    if (readPos < 0)
+        readPos += size;
+
+    const int firstRead = std::min (n, size - readPos);
+    std::copy (ring + readPos, ring + readPos + firstRead, data);
+    std::copy (ring, ring + (n - firstRead), data + firstRead);
 }

@@ -16,7 +16,7 @@ struct DelayLine
     void prepare();
 
     /** Zeroes the history, keeping the write position. */
-    void clear();
+    void clear() noexcept;
 
     /** Delays n samples in place by the given number of samples, clamped to 0..size - 1.
         An unprepared (empty) line leaves the data unchanged. */

@@ -58,6 +58,7 @@ public:
     double getTailLengthSeconds() const override;
 
     void processMidSideChunk (float* left, float* right, int numSamples) noexcept;
+    void runHostedStage (float* mid, float* side, int numSamples) noexcept;
     void updateLatency();
     void prepareInstance (HostedSlot& slot);
 
