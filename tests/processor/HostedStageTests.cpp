@@ -427,22 +427,25 @@ namespace
         auto* hosted = hostTestInstances (p, DualMono, { instance (2, 1), instance (1, 2) })[0];
         EXPECT_EQ (hosted->prepareCalls.load(), 1) << "prepared as it went live";
 
+        // Every preparation is preceded by a release, so that an instance that is still active
+        // (a hosted VST3 ignores a second prepare with details it already knows) really takes
+        // the new rate and block size.
         p.prepareToPlay (96000.0, 256);
-        EXPECT_EQ (hosted->releaseCalls.load(), 0) << "not prepared by the processor yet, so not released";
         EXPECT_EQ (hosted->prepareCalls.load(), 2);
+        EXPECT_EQ (hosted->releaseCalls.load(), 2) << "released before each preparation";
         EXPECT_EQ (hosted->preparedRate, 96000.0);
         EXPECT_EQ (hosted->preparedBlockSize, 256);
         EXPECT_EQ (p.slots[0].channelBuffer.getNumChannels(), 2);
         EXPECT_EQ (p.slots[0].channelBuffer.getNumSamples(), 256);
 
         p.prepareToPlay (44100.0, 1024);
-        EXPECT_EQ (hosted->releaseCalls.load(), 1) << "released before it is prepared again";
+        EXPECT_EQ (hosted->releaseCalls.load(), 3) << "released before it is prepared again";
         EXPECT_EQ (hosted->prepareCalls.load(), 3);
         EXPECT_EQ (p.slots[1].channelBuffer.getNumSamples(), 1024);
 
         p.releaseResources();
         EXPECT_FALSE (p.prepared.load());
-        EXPECT_EQ (hosted->releaseCalls.load(), 2);
+        EXPECT_EQ (hosted->releaseCalls.load(), 4);
 
         // Released: the chunk is still encoded with its gains and decoded, without the instances.
         const int callsBefore = hosted->processCalls.load();
@@ -452,7 +455,8 @@ namespace
         EXPECT_NEAR (output.left[100], std::pow (10.0, -6.0 / 20.0), 1.0e-6);
 
         p.prepareToPlay (44100.0, 1024);
-        EXPECT_EQ (hosted->releaseCalls.load(), 2) << "released already";
+        EXPECT_EQ (hosted->releaseCalls.load(), 5);
+        EXPECT_EQ (hosted->prepareCalls.load(), 4);
         process (p, input, 256);
         EXPECT_GT (hosted->processCalls.load(), callsBefore);
     }
@@ -484,6 +488,6 @@ namespace
         EXPECT_TRUE (hosted->preparedWithMessageLock.load());
         EXPECT_TRUE (hosted->releasedWithMessageLock.load());
         EXPECT_EQ (hosted->prepareCalls.load(), 2);
-        EXPECT_EQ (hosted->releaseCalls.load(), 1);
+        EXPECT_EQ (hosted->releaseCalls.load(), 3);
     }
 }
