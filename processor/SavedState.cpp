@@ -37,18 +37,25 @@ namespace
     };
 
     /** The saved parameter tree with its tag as the parameter tree expects it, whatever case the
-        document used, and without values that are not numbers (those parameters keep their
-        current values). */
-    juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::Identifier& stateType)
+        document used. A value that is not a finite number is replaced by the parameter's current
+        value, so that the parameter keeps it: left out, the framework would reset the parameter
+        to its default. */
+    juce::ValueTree readParameterTree (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
     {
-        juce::ValueTree tree (stateType);
+        juce::ValueTree tree (apvts.state.getType());
         tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
 
         for (int i = tree.getNumChildren(); --i >= 0;)
         {
-            const auto value = tree.getChild (i).getProperty ("value");
+            auto child = tree.getChild (i);
+            const auto value = child.getProperty ("value");
 
-            if (! value.isVoid() && ! std::isfinite ((double) value))
+            if (value.isVoid() || std::isfinite ((double) value))
+                continue;
+
+            if (auto* current = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", current->load(), nullptr);
+            else
                 tree.removeChild (i, nullptr);
         }
 
@@ -145,7 +152,7 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     stateSetTime = juce::Time::getMillisecondCounter();
 
     if (auto* params = xml->getChildByName (apvts.state.getType()))
-        apvts.replaceState (readParameterTree (*params, apvts.state.getType()));
+        apvts.replaceState (readParameterTree (*params, apvts));
 
     RestoredPlugin restored;
     restored.mode = xml->getIntAttribute ("mode") == 1 ? DualMono : Stereo;
