@@ -36,18 +36,29 @@ namespace
         RestoredPlugin restored;
     };
 
-    /** The saved parameter tree with its tag as the parameter tree expects it, whatever case the
-        document used. A value that is not a finite number is replaced by the parameter's current
-        value, so that the parameter keeps it: left out, the framework would reset the parameter
-        to its default. */
+    /** The saved parameter tree with the tags that the parameter tree writes ("PARAMS", "PARAM"),
+        whatever case the document used. A value that is not a finite number is replaced by the
+        parameter's current value, so that the parameter keeps it: left out, the framework would
+        reset the parameter to its default. */
     juce::ValueTree readParameterTree (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
     {
+        const juce::Identifier paramType (StateFormat::paramTag);
         juce::ValueTree tree (apvts.state.getType());
         tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
 
         for (int i = tree.getNumChildren(); --i >= 0;)
         {
             auto child = tree.getChild (i);
+
+            if (child.getType() != paramType && child.getType().toString().equalsIgnoreCase (StateFormat::paramTag))
+            {
+                juce::ValueTree renamed (paramType);
+                renamed.copyPropertiesAndChildrenFrom (child, nullptr);
+                tree.removeChild (i, nullptr);
+                tree.addChild (renamed, i, nullptr);
+                child = renamed;
+            }
+
             const auto value = child.getProperty ("value");
 
             if (value.isVoid() || std::isfinite ((double) value))

@@ -268,7 +268,7 @@ TEST (SavedState, DeferredRestoreForADeletedProcessorDoesNothing)
     testsupport::pumpMessagesFor (50); // delivers the posted message to nobody
 }
 
-TEST (SavedState, RestoredParameterTreeKeepsItsTagAndValuesThatAreNoNumbersAreDropped)
+TEST (SavedState, RestoredParameterTreeTakesTheFrameworksTagsAndNonNumbersChangeNothing)
 {
     for (const char* badValue : { "nan", "-nan", "inf", "-inf", "1e999" })
     {
@@ -278,8 +278,8 @@ TEST (SavedState, RestoredParameterTreeKeepsItsTagAndValuesThatAreNoNumbersAreDr
         ASSERT_FLOAT_EQ (rawValue (p, "in_mid"), -6.0f);
 
         // Lower-case tags as some project converters write them.
-        auto state = toStateBlock (juce::String ("<vantrel><params><PARAM id=\"in_mid\" value=\"") + badValue
-                                   + "\"/><PARAM id=\"out_mid\" value=\"-3.0\"/></params></vantrel>");
+        auto state = toStateBlock (juce::String ("<vantrel><params><param id=\"in_mid\" value=\"") + badValue
+                                   + "\"/><Param id=\"out_mid\" value=\"-3.0\"/></params></vantrel>");
         p.setStateInformation (state.getData(), (int) state.getSize());
 
         EXPECT_FLOAT_EQ (rawValue (p, "in_mid"), -6.0f) << "keeps its value, not the default";
@@ -290,6 +290,8 @@ TEST (SavedState, RestoredParameterTreeKeepsItsTagAndValuesThatAreNoNumbersAreDr
         ASSERT_NE (xml, nullptr);
         EXPECT_EQ (xml->getChildElement (0)->getTagName(), "PARAMS"); // exactly, case and all
         EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), 7);
+        for (auto* param : xml->getChildElement (0)->getChildIterator())
+            EXPECT_EQ (param->getTagName(), "PARAM");
 
         // And the state saved now restores the value that was kept.
         juce::MemoryBlock again;
