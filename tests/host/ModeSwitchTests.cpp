@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 using testsupport::fixtureDescription;
 using testsupport::fixtureStateWithTag;
 using testsupport::fixtureTag;

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <map>
+#include <thread>
+
 using testsupport::fixtureDescription;
 using testsupport::fixtureStateWithTag;
 using testsupport::tagInFixtureState;

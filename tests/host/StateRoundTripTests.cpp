@@ -7,6 +7,8 @@
 #include "support/MessagePump.h"
 #include "support/Vst3BundleFixture.h"
 
+#include <array>
+#include <atomic>
 #include <thread>
 
 using testsupport::Vst3BundleTest;
