@@ -36,19 +36,37 @@ namespace
         RestoredPlugin restored;
     };
 
-    /** The saved parameter tree with its tag as the parameter tree expects it, whatever case the
-        document used, and without values that are not numbers (those parameters keep their
-        current values). */
-    juce::ValueTree readParameterTree (const juce::XmlElement& xml, const juce::Identifier& stateType)
+    /** The saved parameter tree with the tags that the parameter tree writes ("PARAMS", "PARAM"),
+        whatever case the document used. A value that is not a finite number is replaced by the
+        parameter's current value, so that the parameter keeps it: left out, the framework would
+        reset the parameter to its default. */
+    juce::ValueTree readParameterTree (const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& apvts)
     {
-        juce::ValueTree tree (stateType);
+        const juce::Identifier paramType (StateFormat::paramTag);
+        juce::ValueTree tree (apvts.state.getType());
         tree.copyPropertiesAndChildrenFrom (juce::ValueTree::fromXml (xml), nullptr);
 
         for (int i = tree.getNumChildren(); --i >= 0;)
         {
-            const auto value = tree.getChild (i).getProperty ("value");
+            auto child = tree.getChild (i);
 
-            if (! value.isVoid() && ! std::isfinite ((double) value))
+            if (child.getType() != paramType && child.getType().toString().equalsIgnoreCase (StateFormat::paramTag))
+            {
+                juce::ValueTree renamed (paramType);
+                renamed.copyPropertiesAndChildrenFrom (child, nullptr);
+                tree.removeChild (i, nullptr);
+                tree.addChild (renamed, i, nullptr);
+                child = renamed;
+            }
+
+            const auto value = child.getProperty ("value");
+
+            if (value.isVoid() || std::isfinite ((double) value))
+                continue;
+
+            if (auto* current = apvts.getRawParameterValue (child.getProperty ("id").toString()))
+                child.setProperty ("value", current->load(), nullptr);
+            else
                 tree.removeChild (i, nullptr);
         }
 
@@ -145,7 +163,7 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     stateSetTime = juce::Time::getMillisecondCounter();
 
     if (auto* params = xml->getChildByName (apvts.state.getType()))
-        apvts.replaceState (readParameterTree (*params, apvts.state.getType()));
+        apvts.replaceState (readParameterTree (*params, apvts));
 
     RestoredPlugin restored;
     restored.mode = xml->getIntAttribute ("mode") == 1 ? DualMono : Stereo;

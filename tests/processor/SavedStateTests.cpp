@@ -267,3 +267,37 @@ TEST (SavedState, DeferredRestoreForADeletedProcessorDoesNothing)
     p.reset();
     testsupport::pumpMessagesFor (50); // delivers the posted message to nobody
 }
+
+TEST (SavedState, RestoredParameterTreeTakesTheFrameworksTagsAndNonNumbersChangeNothing)
+{
+    for (const char* badValue : { "nan", "-nan", "inf", "-inf", "1e999" })
+    {
+        SCOPED_TRACE (badValue);
+        VantrelProcessor p;
+        p.apvts.getParameter ("in_mid")->setValueNotifyingHost (p.apvts.getParameter ("in_mid")->convertTo0to1 (-6.0f));
+        ASSERT_FLOAT_EQ (rawValue (p, "in_mid"), -6.0f);
+
+        // Lower-case tags as some project converters write them.
+        auto state = toStateBlock (juce::String ("<vantrel><params><param id=\"in_mid\" value=\"") + badValue
+                                   + "\"/><Param id=\"out_mid\" value=\"-3.0\"/></params></vantrel>");
+        p.setStateInformation (state.getData(), (int) state.getSize());
+
+        EXPECT_FLOAT_EQ (rawValue (p, "in_mid"), -6.0f) << "keeps its value, not the default";
+        EXPECT_FLOAT_EQ (rawValue (p, "out_mid"), -3.0f);
+        EXPECT_EQ (p.apvts.state.getType().toString(), "PARAMS");
+
+        auto xml = savedXml (p);
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getChildElement (0)->getTagName(), "PARAMS"); // exactly, case and all
+        EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), 7);
+        for (auto* param : xml->getChildElement (0)->getChildIterator())
+            EXPECT_EQ (param->getTagName(), "PARAM");
+
+        // And the state saved now restores the value that was kept.
+        juce::MemoryBlock again;
+        p.getStateInformation (again);
+        VantrelProcessor other;
+        other.setStateInformation (again.getData(), (int) again.getSize());
+        EXPECT_FLOAT_EQ (rawValue (other, "in_mid"), -6.0f);
+    }
+}
