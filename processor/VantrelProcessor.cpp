@@ -1,5 +1,6 @@
 #include "processor/VantrelProcessor.h"
 
+#include "processor/MessageThreadLock.h"
 #include "processor/Parameters.h"
 #include "processor/ProxyParam.h"
 
@@ -45,6 +46,11 @@ VantrelProcessor::VantrelProcessor()
 
 VantrelProcessor::~VantrelProcessor()
 {
+    // A host may destroy the plug-in on a thread of its own. Holding the message thread while the
+    // timer, the asynchronous update and the weak references are shut down makes sure none of
+    // their callbacks is running there, or starts, once the processor begins to go.
+    const ScopedMessageThreadLock messageThreadLock;
+
     stopTimer();
     apvts.removeParameterListener (ParamIDs::ms, this);
     cancelPendingUpdate();

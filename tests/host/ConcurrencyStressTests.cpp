@@ -146,3 +146,36 @@ TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
     EXPECT_EQ (processor.slotCount, 2);
     EXPECT_EQ (processor.getStatusText(), "");
 }
+
+// A host may delete the plug-in on its own thread while the message thread is delivering the
+// processor's posted restores, timer ticks and asynchronous updates.
+TEST (ConcurrencyStress, DestroyedOnAHostThreadWhileItsMessagesAreDelivered)
+{
+    juce::MemoryBlock state;
+    {
+        VantrelProcessor source;
+        source.getStateInformation (state);
+    }
+
+    for (int round = 0; round < 40; ++round)
+    {
+        auto* processor = new VantrelProcessor();
+        std::atomic<bool> deleted { false };
+
+        std::thread host ([&]
+        {
+            for (int i = 0; i < 20; ++i)
+            {
+                processor->setStateInformation (state.getData(), (int) state.getSize());
+                processor->apvts.getParameter ("ms")->setValueNotifyingHost (i % 2 == 0 ? 0.0f : 1.0f);
+            }
+
+            delete processor;
+            deleted = true;
+        });
+
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return deleted.load(); }, 20000));
+        host.join();
+        testsupport::pumpMessagesFor (2);
+    }
+}
