@@ -155,7 +155,7 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = StateFormat::readDocument (data, sizeInBytes);
 
     if (xml == nullptr || ! xml->hasTagName (StateFormat::rootTag))
         return;

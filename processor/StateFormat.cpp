@@ -2,6 +2,65 @@
 
 namespace StateFormat
 {
+    namespace
+    {
+        constexpr juce::uint32 binaryXmlMagic = 0x21324356; // the framework's copyXmlToBinary header
+        constexpr int maxElementDepth = 64;                  // saved states are three levels deep
+
+        bool nestsTooDeeply (const char* text, int length)
+        {
+            int depth = 0;
+
+            for (int i = 0; i < length && text[i] != 0; ++i)
+            {
+                if (text[i] != '<' || i + 1 >= length)
+                    continue;
+
+                const char next = text[i + 1];
+
+                if (next == '/')
+                {
+                    --depth;
+                    continue;
+                }
+
+                if (next == '?' || next == '!')
+                    continue;
+
+                int end = i + 1;
+                while (end < length && text[end] != 0 && text[end] != '>')
+                    ++end;
+
+                if (end < length && text[end] == '>' && text[end - 1] == '/')
+                    continue; // an empty element opens and closes at once
+
+                if (++depth > maxElementDepth)
+                    return true;
+            }
+
+            return false;
+        }
+    }
+
+    std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes)
+    {
+        if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != binaryXmlMagic)
+            return {};
+
+        const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+        if (declaredLength <= 0)
+            return {};
+
+        const auto* text = static_cast<const char*> (data) + 8;
+        const int length = juce::jmin (sizeInBytes - 8, declaredLength);
+
+        if (! juce::CharPointer_UTF8::isValidString (text, length) || nestsTooDeeply (text, length))
+            return {};
+
+        return juce::parseXML (juce::String::fromUTF8 (text, length));
+    }
+
     bool decodeStateBlock (const juce::String& text, juce::MemoryBlock& result)
     {
         const auto trimmed = text.trim();

@@ -12,6 +12,13 @@ namespace StateFormat
     inline constexpr const char* nameEntryTag = "N";
     inline constexpr const char* paramTag = "PARAM";
 
+    /** Reads the document that copyXmlToBinary stored, as the framework's getXmlFromBinary does,
+        after checking what the framework's parser would trip over: text that is not valid UTF-8
+        (its character stepping can run past the end of the text) and elements nested deeper than
+        any saved state needs (it parses them recursively, so deep enough nesting exhausts the
+        stack). Returns null for anything it cannot read. */
+    std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes);
+
     /** Decodes a hosted instance's state block from the framework's MemoryBlock Base64 form
         ("<byte count>.<characters>"). The framework's own decoder trusts the byte count, so a
         count that is not 1 to 10 plain digits, or that is larger than the characters after the

@@ -16,6 +16,25 @@ namespace
         return block;
     }
 
+    /** A state block as copyXmlToBinary lays it out, around text that need not be valid XML. */
+    juce::MemoryBlock binaryXml (const std::string& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size() + 1);
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    std::string repeated (const std::string& piece, int times)
+    {
+        std::string result;
+        for (int i = 0; i < times; ++i)
+            result += piece;
+        return result;
+    }
+
     std::unique_ptr<juce::XmlElement> savedXml (VantrelProcessor& p)
     {
         juce::MemoryBlock block;
@@ -105,6 +124,8 @@ TEST (SavedState, BadStatesHaveClearOutcomes)
     cases.push_back ({ "value out of range", toStateBlock (R"(<VANTREL><PARAMS><PARAM id="in_mid" value="500"/></PARAMS></VANTREL>)"), true, 0, 12.0f });
     cases.push_back ({ "unknown plug-in", toStateBlock ("<VANTREL mode=\"0\">" + params + R"(<PLUGIN name="Nope" format="VST3" file="/nonexistent/Nope.vst3" uniqueId="1234"/></VANTREL>)"), true, 0, -6.0f });
     cases.push_back ({ "plug-in of an unknown format", toStateBlock ("<VANTREL mode=\"1\">" + params + R"(<PLUGIN name="Nope" format="Imaginary" file="nope"/></VANTREL>)"), true, 1, -6.0f });
+    cases.push_back ({ "not UTF-8", binaryXml (std::string ("<VANTREL mode=\"1\"><PARAMS>") + "\xff"), false, 0, 0.0f });
+    cases.push_back ({ "nested far too deep", binaryXml ("<VANTREL mode=\"1\">" + repeated ("<a>", 200000)), false, 0, 0.0f });
     cases.push_back ({ "STATE without PLUGIN", toStateBlock ("<VANTREL>" + params + R"(<STATE slot="0">3.abcd</STATE><NAMES><N k="0" i="0" name="x"/></NAMES></VANTREL>)"), true, 0, -6.0f });
 
     for (auto& c : cases)
