@@ -7,9 +7,14 @@ namespace StateFormat
         constexpr juce::uint32 binaryXmlMagic = 0x21324356; // the framework's copyXmlToBinary header
         constexpr int maxElementDepth = 64;                  // saved states are three levels deep
 
-        bool nestsTooDeeply (const char* text, int length)
+        /** True for text that the framework's parser mishandles: elements nested deeper than any
+            saved state needs (it parses them recursively, so deep enough nesting exhausts the
+            stack), and a processing instruction after the root element has begun (inside
+            character data it makes the parser loop for ever). */
+        bool parserWouldFail (const char* text, int length)
         {
             int depth = 0;
+            bool insideRoot = false;
 
             for (int i = 0; i < length && text[i] != 0; ++i)
             {
@@ -18,14 +23,24 @@ namespace StateFormat
 
                 const char next = text[i + 1];
 
+                if (next == '?')
+                {
+                    if (insideRoot)
+                        return true;
+
+                    continue;
+                }
+
                 if (next == '/')
                 {
                     --depth;
                     continue;
                 }
 
-                if (next == '?' || next == '!')
+                if (next == '!')
                     continue;
+
+                insideRoot = true;
 
                 int end = i + 1;
                 while (end < length && text[end] != 0 && text[end] != '>')
@@ -55,7 +70,7 @@ namespace StateFormat
         const auto* text = static_cast<const char*> (data) + 8;
         const int length = juce::jmin (sizeInBytes - 8, declaredLength);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, length) || nestsTooDeeply (text, length))
+        if (! juce::CharPointer_UTF8::isValidString (text, length) || parserWouldFail (text, length))
             return {};
 
         return juce::parseXML (juce::String::fromUTF8 (text, length));

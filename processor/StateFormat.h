@@ -13,10 +13,10 @@ namespace StateFormat
     inline constexpr const char* paramTag = "PARAM";
 
     /** Reads the document that copyXmlToBinary stored, as the framework's getXmlFromBinary does,
-        after checking what the framework's parser would trip over: text that is not valid UTF-8
-        (its character stepping can run past the end of the text) and elements nested deeper than
-        any saved state needs (it parses them recursively, so deep enough nesting exhausts the
-        stack). Returns null for anything it cannot read. */
+        after checking for what the framework's parser would trip over: text that is not valid
+        UTF-8 (its character stepping can run past the end of the text), nesting deep enough to
+        exhaust the stack, and a processing instruction inside the document (which can make it
+        loop for ever). Returns null for anything it cannot read. */
     std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes);
 
     /** Decodes a hosted instance's state block from the framework's MemoryBlock Base64 form

@@ -125,6 +125,7 @@ TEST (SavedState, BadStatesHaveClearOutcomes)
     cases.push_back ({ "unknown plug-in", toStateBlock ("<VANTREL mode=\"0\">" + params + R"(<PLUGIN name="Nope" format="VST3" file="/nonexistent/Nope.vst3" uniqueId="1234"/></VANTREL>)"), true, 0, -6.0f });
     cases.push_back ({ "plug-in of an unknown format", toStateBlock ("<VANTREL mode=\"1\">" + params + R"(<PLUGIN name="Nope" format="Imaginary" file="nope"/></VANTREL>)"), true, 1, -6.0f });
     cases.push_back ({ "not UTF-8", binaryXml (std::string ("<VANTREL mode=\"1\"><PARAMS>") + "\xff"), false, 0, 0.0f });
+    cases.push_back ({ "processing instruction in a text", binaryXml ("<VANTREL mode=\"1\"><STATE>abc<?p?>def</STATE></VANTREL>"), false, 0, 0.0f });
     cases.push_back ({ "nested far too deep", binaryXml ("<VANTREL mode=\"1\">" + repeated ("<a>", 200000)), false, 0, 0.0f });
     cases.push_back ({ "STATE without PLUGIN", toStateBlock ("<VANTREL>" + params + R"(<STATE slot="0">3.abcd</STATE><NAMES><N k="0" i="0" name="x"/></NAMES></VANTREL>)"), true, 0, -6.0f });
 
