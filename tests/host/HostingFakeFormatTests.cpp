@@ -1,6 +1,7 @@
 // Loading through an in-process format whose creation results the test hands over itself: late
 // and out-of-order results, results without an error text, results for a processor that has
 // gone, and instances that show when they get state and when they are deleted.
+#include "processor/ProxyParam.h"
 #include "processor/VantrelProcessor.h"
 #include "support/FakePluginFormat.h"
 #include "support/HostingProbes.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -154,6 +156,109 @@ TEST (StaleCreations, UnloadWhileALoadWaitsDeletesTheLateInstance)
     EXPECT_EQ (rig.processor->slotCount, 0);
     EXPECT_EQ (rig.processor->getStatusText(), "");
     EXPECT_FALSE (rig.processor->pluginSet);
+}
+
+// What the editor relies on: two synchronous messages per exchange; during the first no
+// instance is visible while the old one still exists and the new one is already prepared;
+// during the second the new one is live, with its latency and its proxies, and the old one has
+// been released and deleted.
+TEST (Exchange, ListenersSeeNoInstanceDuringTheFirstMessageAndTheNewSetDuringTheSecond)
+{
+    struct Seen
+    {
+        bool swapping;
+        juce::AudioPluginInstance* visible0;
+        juce::AudioPluginInstance* visible1;
+        bool oldDestroyed;
+        int oldReleases;
+        int newPreparations;
+        int latency;
+        bool proxyBound;
+    };
+
+    struct Watcher : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override
+        {
+            seen.push_back ({ processor->swapping.load(), processor->getInstance (0), processor->getInstance (1),
+                              oldProbe != nullptr && oldProbe->destroyed, oldProbe != nullptr ? oldProbe->releaseCalls.load() : 0,
+                              newProbe != nullptr ? newProbe->prepareCalls.load() : 0, processor->totalLatency.load(),
+                              processor->getProxy (0, 0)->isBound() });
+        }
+
+        VantrelProcessor* processor = nullptr;
+        std::shared_ptr<FakeInstanceProbe> oldProbe, newProbe;
+        std::vector<Seen> seen;
+    };
+
+    FakeRig rig;
+    rig.loadAsync (Stereo);
+    auto first = FakeRig::makeInstance();
+    auto* firstInstance = first.first.get();
+    rig.requests->deliver (0, std::move (first.first));
+    ASSERT_EQ (rig.processor->getInstance (0), firstInstance);
+    testsupport::pumpMessagesFor (50);
+
+    Watcher watcher;
+    watcher.processor = rig.processor.get();
+    watcher.oldProbe = first.second;
+    rig.processor->addChangeListener (&watcher);
+
+    // A new set replaces the old one.
+    rig.loadAsync (Stereo);
+    auto second = FakeRig::makeInstance();
+    auto* secondInstance = second.first.get();
+    second.first->setLatencySamples (77);
+    watcher.newProbe = second.second;
+    watcher.seen.clear();
+    rig.requests->deliver (1, std::move (second.first));
+
+    ASSERT_EQ (watcher.seen.size(), 2u) << "an exchange sends exactly two synchronous messages";
+    const auto& during = watcher.seen[0];
+    EXPECT_TRUE (during.swapping);
+    EXPECT_EQ (during.visible0, nullptr);
+    EXPECT_EQ (during.visible1, nullptr);
+    EXPECT_FALSE (during.oldDestroyed);
+    EXPECT_GE (during.newPreparations, 1) << "the new instance is prepared before the exchange";
+
+    const auto& after = watcher.seen[1];
+    EXPECT_FALSE (after.swapping);
+    EXPECT_EQ (after.visible0, secondInstance);
+    EXPECT_TRUE (after.oldDestroyed);
+    EXPECT_GT (after.oldReleases, during.oldReleases) << "not released before it was deleted";
+    EXPECT_EQ (after.latency, 77);
+    EXPECT_TRUE (after.proxyBound);
+
+    // An empty set takes it out: the same two messages, nothing live afterwards.
+    watcher.oldProbe = watcher.newProbe;
+    watcher.newProbe = nullptr;
+    watcher.seen.clear();
+    rig.processor->unloadPlugin();
+
+    ASSERT_EQ (watcher.seen.size(), 2u);
+    EXPECT_TRUE (watcher.seen[0].swapping);
+    EXPECT_FALSE (watcher.seen[0].oldDestroyed);
+    EXPECT_FALSE (watcher.seen[1].swapping);
+    EXPECT_EQ (watcher.seen[1].visible0, nullptr);
+    EXPECT_TRUE (watcher.seen[1].oldDestroyed);
+    EXPECT_GT (watcher.seen[1].oldReleases, watcher.seen[0].oldReleases);
+    EXPECT_EQ (watcher.seen[1].latency, 0);
+    EXPECT_FALSE (watcher.seen[1].proxyBound);
+    EXPECT_EQ (rig.processor->slotCount, 0);
+
+    rig.processor->removeChangeListener (&watcher);
+}
+
+TEST (Exchange, SettingTheSameStatusTextAgainStillSendsAChangeMessage)
+{
+    VantrelProcessor processor;
+    testsupport::ChangeRecorder changes (processor);
+
+    processor.setStatusText ("some text");
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes.messages == 1; }));
+    processor.setStatusText ("some text");
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return changes.messages == 2; }));
+    EXPECT_EQ (processor.getStatusText(), "some text");
 }
 
 TEST (FailedCreations, AnEmptyErrorTextReadsCouldNotBeLoaded)

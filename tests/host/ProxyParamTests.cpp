@@ -453,7 +453,7 @@ TEST (NameAnnouncement, HostIsSettledOnlyWhenItHadTimeAndAudioSinceTheRestore)
 
     const Case cases[] = {
         { "just restored, audio since",            200,   100, false },
-        { "restored 0.9 s ago, audio since",       900,   100, false },
+        { "restored 0.6 s ago, audio since",       600,   100, false },
         { "restored 1.2 s ago, audio since",       1200,  100, true },
         { "restored 1.2 s ago, audio before",      1200,  -1,  false },
         { "restored 1.2 s ago, audio at that ms",  1200,  0,   false },

@@ -49,6 +49,18 @@ namespace testsupport
         description = describe();
     }
 
+    void FakePluginInstance::prepareToPlay (double, int)
+    {
+        if (probe != nullptr)
+            ++probe->prepareCalls;
+    }
+
+    void FakePluginInstance::releaseResources()
+    {
+        if (probe != nullptr)
+            ++probe->releaseCalls;
+    }
+
     void FakePluginInstance::setStateInformation (const void* data, int sizeInBytes)
     {
         if (probe == nullptr)

@@ -18,6 +18,8 @@ namespace testsupport
     {
         std::atomic<bool> destroyed { false };
         std::atomic<int> stateCalls { 0 };
+        std::atomic<int> prepareCalls { 0 };
+        std::atomic<int> releaseCalls { 0 };
         juce::MemoryBlock lastState;
     };
 
@@ -40,8 +42,8 @@ namespace testsupport
 
         void fillInPluginDescription (juce::PluginDescription& description) const override;
         const juce::String getName() const override { return describe().name; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
+        void prepareToPlay (double, int) override;
+        void releaseResources() override;
         using juce::AudioPluginInstance::processBlock;
         void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
         double getTailLengthSeconds() const override { return 0.0; }
