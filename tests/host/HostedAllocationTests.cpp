@@ -312,7 +312,9 @@ TEST (AudioThreadAllocations, NoneWithAThirdPartyEffectLive)
         processor.loadPlugin (*found[0], mode, {}, {}, true);
         ASSERT_EQ (processor.slotCount, mode == Stereo ? 1 : 2) << processor.getStatusText();
 
-        std::vector<ProxyParam*> automated { processor.getProxy (0, 0), processor.getProxy (1, 1) };
+        // Its automatable controls (Release, Output ceiling, Threshold); the parameters before
+        // them are the plug-in's read-only buffer size, sample rate and latency.
+        std::vector<ProxyParam*> automated { processor.getProxy (0, 4), processor.getProxy (0, 5), processor.getProxy (1, 6) };
         juce::AudioBuffer<float> buffer (2, 1000);
         juce::int64 position = 0;
         runAudio (processor, automated, 10, buffer, position);
