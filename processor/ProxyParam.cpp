@@ -130,6 +130,7 @@ void ProxyParam::bind (juce::AudioProcessorParameter* newTarget, const juce::Str
         const juce::SpinLock::ScopedLockType sl (lock);
         targetChanged = (target != newTarget);
         target = newTarget;
+        bound = newTarget != nullptr;
         prefix = newPrefix;
 
         if (newTarget != nullptr)
@@ -146,12 +147,6 @@ void ProxyParam::setStoredName (const juce::String& name)
 {
     const juce::SpinLock::ScopedLockType sl (lock);
     storedName = name;
-}
-
-bool ProxyParam::isBound() const
-{
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return target != nullptr;
 }
 
 void ProxyParam::forwardGestureBegin()

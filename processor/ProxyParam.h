@@ -36,7 +36,10 @@ public:
     void unbind() { bind (nullptr, {}); }
 
     void setStoredName (const juce::String& name);
-    bool isBound() const;
+
+    /** Whether a hosted parameter is bound. Takes no lock: hosted instances ask it from any
+        thread, the audio thread among them, also while the proxy forwards a call under its lock. */
+    bool isBound() const noexcept { return bound.load(); }
 
     /** Gestures of the hosted parameter, passed on to the host. */
     void forwardGestureBegin();
@@ -53,6 +56,7 @@ private:
     juce::String prefix;
     juce::String storedName;
     float storedValue = 0.0f;
+    std::atomic<bool> bound { false };
     std::atomic<bool> gestureOpen { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProxyParam)

@@ -56,6 +56,10 @@ VantrelProcessor::~VantrelProcessor()
     cancelPendingUpdate();
     masterReference.clear();
     detachFromHostedInstances();
+
+    // A hosted instance may have reported a latency change after the first cancel and before it
+    // stopped being listened to; that update must not run while the members are destroyed.
+    cancelPendingUpdate();
 }
 
 void VantrelProcessor::detachFromHostedInstances()
