@@ -118,8 +118,13 @@ namespace
 
             const bool named = runUntil ([&] { return proxy (0, 0).getName (128) == expectedFirstName; }, 20000);
             EXPECT_TRUE (named) << "a001 still reads \"" << proxy (0, 0).getName (128) << "\"";
-            EXPECT_GT (events.parameterInfoChanges.load(), announcementsAtRestore) << "names changed without telling the host";
-            return juce::Time::getMillisecondCounter() - restoredAt;
+            const auto elapsed = juce::Time::getMillisecondCounter() - restoredAt;
+
+            // The plug-in updates the names it reports before it tells the host, whose hosting
+            // passes that on with its next message.
+            EXPECT_TRUE (testsupport::pumpUntil ([&] { return events.parameterInfoChanges > announcementsAtRestore; }))
+                << "names changed without telling the host";
+            return elapsed;
         }
 
         std::unique_ptr<juce::AudioPluginInstance> instance;
