@@ -9,6 +9,7 @@ build_dir=${VANTREL_BUILD_DIR:-"$root/build"}
 fuzz_dir=${VANTREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 tsan_dir=${VANTREL_TSAN_BUILD_DIR:-"$root/build-tsan"}
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-60}
+fuzz_seed=${VANTREL_FUZZ_SEED:-1}   # a fixed seed makes the bounded run repeatable
 jobs=$(nproc)
 
 export CCACHE_SLOPPINESS=time_macros
@@ -22,7 +23,7 @@ cmake --build "$fuzz_dir" -j "$jobs" --target vantrel_state_fuzzer
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$root"/tests/fuzz/corpus/* "$corpus"/
-(cd "$fuzz_dir" && ./tests/fuzz/vantrel_state_fuzzer -max_total_time="$fuzz_seconds" -timeout=10 \
+(cd "$fuzz_dir" && ./tests/fuzz/vantrel_state_fuzzer -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 \
     -dict="$root/tests/fuzz/state.dict" -print_final_stats=1 "$corpus")
 
 echo "== Concurrency tests (ThreadSanitizer)"
