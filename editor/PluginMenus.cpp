@@ -96,6 +96,24 @@ namespace PluginMenus
         return menu;
     }
 
+    std::shared_ptr<juce::OwnedArray<juce::PluginDescription>>
+        findDescriptions (juce::AudioPluginFormatManager& formats, const juce::String& formatName,
+                          const juce::String& fileOrIdentifier)
+    {
+        auto found = std::make_shared<juce::OwnedArray<juce::PluginDescription>>();
+
+        for (auto* format : formats.getFormats())
+            if (format->getName() == formatName)
+                format->findAllTypesForFile (*found, fileOrIdentifier);
+
+        return found;
+    }
+
+    juce::String couldNotOpenText (const juce::String& name)
+    {
+        return name + " could not be opened";
+    }
+
     ChooserAction chooserActionFor (int resultId, int numEntries)
     {
         if (resultId <= 0)

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
+
 /** The chooser's menus, built from a catalogue without showing them, and what their results mean.
     The editor shows the menus and acts on the results. */
 namespace PluginMenus
@@ -22,6 +24,16 @@ namespace PluginMenus
     /** The popup for a file that holds several plug-ins: one item per description, id position + 1. */
     juce::PopupMenu buildChoiceMenu (const juce::OwnedArray<juce::PluginDescription>& descriptions,
                                      juce::LookAndFeel* lookAndFeel);
+
+    /** The descriptions of the plug-ins in a chosen file: what every registered format of that
+        exact name (in registration order) finds in it. Shared, so the second popup's result can
+        still read them. Empty when the file is gone or broken. */
+    std::shared_ptr<juce::OwnedArray<juce::PluginDescription>>
+        findDescriptions (juce::AudioPluginFormatManager& formats, const juce::String& formatName,
+                          const juce::String& fileOrIdentifier);
+
+    /** The status line's text for a chosen plug-in in which nothing was found. */
+    juce::String couldNotOpenText (const juce::String& name);
 
     /** What a result of the chooser asks for. */
     struct ChooserAction

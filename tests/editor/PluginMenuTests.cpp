@@ -2,6 +2,8 @@
 #include "editor/ShortcutsPanel.h"
 
 #include "lookandfeel/GlassMenuLnf.h"
+#include "support/FakePluginFormat.h"
+#include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
 #include "Snapshot.h"
 
@@ -282,6 +284,65 @@ TEST (ChoiceResult, WhatEachIdMeans)
     for (auto c : { Case { 0, 2, -1 }, Case { -1, 2, -1 }, Case { INT_MIN, 2, -1 }, Case { 1, 2, 0 }, Case { 2, 2, 1 },
                     Case { 3, 2, -1 }, Case { 1, 0, -1 }, Case { 100000, 2, -1 }, Case { INT_MAX, 2, -1 } })
         EXPECT_EQ (PluginMenus::choiceIndexFor (c.id, c.numDescriptions), c.index) << "id " << c.id << " of " << c.numDescriptions;
+}
+
+//==============================================================================
+namespace
+{
+    /** A format in which every file holds the plug-ins named in it after a colon, comma-separated. */
+    struct ListingFormat : testsupport::FakePluginFormat
+    {
+        using FakePluginFormat::FakePluginFormat;
+
+        void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& file) override
+        {
+            for (const auto& name : juce::StringArray::fromTokens (file.fromFirstOccurrenceOf (":", false, false), ",", {}))
+            {
+                auto* d = found.add (new juce::PluginDescription (describe()));
+                d->name = name;
+                d->fileOrIdentifier = file;
+            }
+        }
+    };
+}
+
+TEST (ChosenFile, DescriptionsFromEveryFormatOfThatName)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new ListingFormat ("Fake"));
+    formats.addFormat (new ListingFormat ("fake"));   // another format, by letter case
+    formats.addFormat (new ListingFormat ("Fake"));
+
+    auto names = [] (const juce::OwnedArray<juce::PluginDescription>& found)
+    {
+        juce::StringArray result;
+        for (auto* d : found)
+            result.add (d->name);
+        return result.joinIntoString (",");
+    };
+
+    // Two formats named exactly so, in registration order, each adding what it finds.
+    EXPECT_EQ (names (*PluginMenus::findDescriptions (formats, "Fake", "pair:Left,Right")), "Left,Right,Left,Right");
+    EXPECT_EQ (names (*PluginMenus::findDescriptions (formats, "fake", "pair:Left,Right")), "Left,Right");
+    EXPECT_EQ (names (*PluginMenus::findDescriptions (formats, "VST3", "pair:Left,Right")), "");
+    EXPECT_TRUE (PluginMenus::findDescriptions (formats, "Fake", "empty:")->isEmpty());
+
+    EXPECT_EQ (PluginMenus::couldNotOpenText ("ZamComp"), "ZamComp could not be opened");
+}
+
+TEST (ChosenFile, RealBundles)
+{
+    juce::AudioPluginFormatManager formats;
+    formats.addFormat (new juce::VST3PluginFormat());
+
+    // A bundle with one plug-in, as the catalogue lists it.
+    const auto stereo = PluginMenus::findDescriptions (formats, "VST3", testsupport::fixtureBundle ("Stereo").getFullPathName());
+    ASSERT_EQ (stereo->size(), 1);
+    EXPECT_EQ (stereo->getFirst()->fileOrIdentifier, testsupport::fixtureBundle ("Stereo").getFullPathName());
+
+    // A bundle that cannot be opened, and one that was removed after the menu opened.
+    EXPECT_TRUE (PluginMenus::findDescriptions (formats, "VST3", testsupport::fixtureBundle ("Garbage").getFullPathName())->isEmpty());
+    EXPECT_TRUE (PluginMenus::findDescriptions (formats, "VST3", "/nonexistent/Gone.vst3")->isEmpty());
 }
 
 //==============================================================================
