@@ -45,9 +45,7 @@ namespace
 void VantrelEditor::paint (juce::Graphics& g)
 {
     const auto& palette = *menuLnf.palette;
-    g.fillAll (palette.background);
-
-    g.addTransform (juce::AffineTransform::scale (uiScale));
+    const auto scale = juce::AffineTransform::scale (uiScale);
     const int W = juce::roundToInt ((float) getWidth() / uiScale);
     const int H = juce::roundToInt ((float) getHeight() / uiScale);
 
@@ -55,9 +53,23 @@ void VantrelEditor::paint (juce::Graphics& g)
     {
         backgroundCache = {};
         backgroundCache = makeBackground (W, H);
+        scaledBackground = {};
     }
 
-    g.drawImageAt (backgroundCache, 0, 0);
+    // The palette's background in window pixels, then the cache over it in design units; kept
+    // as window pixels, so that a repaint copies it without resampling.
+    if (scaledBackground.isNull() || scaledBackground.getBounds() != getLocalBounds())
+    {
+        scaledBackground = juce::Image (juce::Image::RGB, juce::jmax (1, getWidth()), juce::jmax (1, getHeight()), false,
+                                        juce::NativeImageType());
+        juce::Graphics sg (scaledBackground);
+        sg.fillAll (palette.background);
+        sg.addTransform (scale);
+        sg.drawImageAt (backgroundCache, 0, 0);
+    }
+
+    g.drawImageAt (scaledBackground, 0, 0);
+    g.addTransform (scale);
 
     g.setColour (juce::Colours::white);
     g.setFont (mulishFont (15.0f, juce::Font::bold));

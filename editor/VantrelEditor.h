@@ -123,6 +123,9 @@ private:
     VantrelProcessor& processorRef;
     GlassMenuLnf menuLnf;
     juce::Image backgroundCache;
+    // backgroundCache drawn at the window's scale over the palette's background, once per window
+    // size: a scaled image draw on every paint would cost several times the repaint budget.
+    juce::Image scaledBackground;
 
     std::array<juce::Slider, 4> faders;
     std::array<juce::Label, 4> valueLabels;

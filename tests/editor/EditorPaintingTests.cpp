@@ -163,3 +163,24 @@ TEST_F (EditorTest, CaptionsFollowTheMidSideSwitch)
     // "Mid in" is wider than "L in".
     EXPECT_GT (rightmostTextColumn (midSide, firstCaption), rightmostTextColumn (leftRight, firstCaption) + 10);
 }
+
+// Repaints copy the background kept in window pixels; it must be what drawing the design-size
+// cache at the window's scale gives.
+TEST_F (EditorTest, BackgroundInWindowPixelsIsTheCacheAtTheWindowScale)
+{
+    auto& e = open();
+    e.setSize (888, 358);
+    const auto painted = paintWindowOnly (e);
+
+    const auto reference = probe::render (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g)
+    {
+        g.fillAll (themePalette.background);
+        g.addTransform (juce::AffineTransform::scale (1.2f));
+        g.drawImageAt (access->backgroundCache(), 0, 0);
+    });
+
+    // Below the panels and beside the status box, and the last row, part palette background.
+    for (auto p : { juce::Point<int> (3, 300), juce::Point<int> (10, 350), juce::Point<int> (880, 240),
+                    juce::Point<int> (400, 357), juce::Point<int> (0, 0) })
+        EXPECT_TRUE (probe::pixelIs (painted, p.x, p.y, probe::at (reference, p.x, p.y))) << p.toString();
+}
