@@ -3,6 +3,7 @@
 #include "lookandfeel/PixelProbe.h"
 #include "lookandfeel/Theme.h"
 #include "support/EditorFixture.h"
+#include "support/MessagePump.h"
 #include "support/TestInstances.h"
 
 #include <gtest/gtest.h>
@@ -145,6 +146,15 @@ TEST_F (EditorTest, LatencyReadoutEnds118UnitsLeftOfTheMidSideSwitch)
     EXPECT_LE ((float) right, end);
     EXPECT_GE ((float) right, end - 4.0f);
     EXPECT_TRUE (probe::near (brightestPixel (image, header), themePalette.textDim, 24));
+}
+
+TEST_F (EditorTest, TimerPicksUpALatencyChangeForTheHeader)
+{
+    open();
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return access->cachedLatency() == 0; }, 1000)) << "the first tick";
+
+    testsupport::hostTestInstances (processor, Stereo, { { 2, 2, 256 } });
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return access->cachedLatency() == 256; }, 1000));
 }
 
 TEST_F (EditorTest, CaptionsFollowTheMidSideSwitch)

@@ -162,6 +162,28 @@ TEST_F (HostedEditor, WindowFollowsAHostedEditorThatResizesItself)
     EXPECT_EQ (hostedBounds (0).getPosition(), juce::Point<int> (10, 10));
 }
 
+TEST_F (HostedEditor, InterfaceTabsResizeTheWindowToEachInstancesEditor)
+{
+    load ("ResizingEditor", DualMono);
+    auto& e = open();
+    processor.getInstance (1)->getParameters()[fixture::firstFillerIndex]->setValueNotifyingHost (1.0f);
+
+    // The hidden editor grew; the window stays fitted to the shown one.
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return hostedBounds (1).getWidth() == 1200; }));
+    EXPECT_EQ (e.getBounds().getWidth(), 888);
+    EXPECT_EQ (e.getHeight(), 542);
+
+    testsupport::click (access->sideTab());
+    EXPECT_EQ (e.getWidth(), 1200);
+    EXPECT_EQ (e.getHeight(), 942);
+    EXPECT_EQ (hostedBounds (1), juce::Rectangle<int> (0, 242, 1200, 700));
+
+    testsupport::click (access->midTab());
+    EXPECT_EQ (e.getWidth(), 888);
+    EXPECT_EQ (e.getHeight(), 542);
+    EXPECT_EQ (hostedBounds (0), juce::Rectangle<int> (244, 242, 400, 300));
+}
+
 // Hosted editors go during the exchange's first message, while their instances still exist,
 // and the new ones come with the second.
 TEST_F (HostedEditor, EditorsAreDeletedBeforeTheirInstancesAcrossAnExchange)

@@ -32,6 +32,7 @@ namespace testsupport
         const juce::Image& backgroundCache() const  { return editor.backgroundCache; }
         bool bothListenLatch() const                { return editor.bothListenLatch; }
         bool showsMidSide() const                   { return editor.showsMidSide; }
+        int cachedLatency() const                   { return editor.cachedLatency; }
 
         void refreshFromProcessor()                 { editor.refreshFromProcessor(); }
         void timerTick()                            { editor.timerCallback(); }
