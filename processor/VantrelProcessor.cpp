@@ -1,5 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
+#include "editor/VantrelEditor.h"
+
 #include "processor/MessageThreadLock.h"
 #include "processor/Parameters.h"
 #include "processor/ProxyParam.h"
@@ -86,7 +88,7 @@ juce::AudioProcessorParameter* VantrelProcessor::getBypassParameter() const { re
 
 juce::AudioProcessorEditor* VantrelProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VantrelEditor (*this);
 }
 
 bool VantrelProcessor::hasEditor() const { return true; }

@@ -25,6 +25,28 @@ if [ "${#missing[@]}" -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+# The window is designed around the typeface Mulish, which the plug-in asks the system for by
+# name. Debian does not package it: when it is missing, install it for this user from the npm
+# registry (SIL Open Font Licence) into ~/.fonts. Nothing of it goes into the repository or bundle.
+if ! fc-list : family 2>/dev/null | tr ',' '\n' | grep -qx "Mulish"; then
+    if ! command -v npm >/dev/null || ! command -v fc-cache >/dev/null; then
+        "${sudo_cmd[@]}" apt-get update
+        DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends npm fontconfig
+    fi
+    font_tmp=$(mktemp -d)
+    # Without the registry the plug-in still builds and runs; its text falls back to another font.
+    if (cd "$font_tmp" && npm pack --silent @expo-google-fonts/mulish >/dev/null \
+            && tar xzf expo-google-fonts-mulish-*.tgz); then
+        mkdir -p "$HOME/.fonts"
+        cp "$font_tmp"/package/*/Mulish_*.ttf "$HOME/.fonts/"
+        fc-cache -f "$HOME/.fonts" >/dev/null
+        echo "Installed the Mulish typeface into $HOME/.fonts"
+    else
+        echo "warning: could not fetch the Mulish typeface; text falls back to another font" >&2
+    fi
+    rm -rf "$font_tmp"
+fi
+
 # Tests host a real third-party VST3 from Debian's zam-plugins package. It is only downloaded
 # here (never installed); the tests unpack it into a temporary folder.
 third_party_dir="$build_dir/third-party"

@@ -1,0 +1,230 @@
+#include "editor/VantrelEditor.h"
+
+#include "processor/VantrelProcessor.h"
+
+#include <cstdlib>
+
+namespace
+{
+    // Red, green and blue each scaled by 0.8 and truncated; alpha kept.
+    juce::Colour darkenedForTab (juce::Colour c)
+    {
+        const auto scale = [] (juce::uint8 v) { return (juce::uint8) (int) ((float) v * 0.8f); };
+        return juce::Colour (scale (c.getRed()), scale (c.getGreen()), scale (c.getBlue()), c.getAlpha());
+    }
+
+    const juce::Colour modeTabOnColour { 0x29ffffff };
+
+    // Developer switches are read with the C runtime's lookup, as numbers the way atol reads them.
+    const char* environmentValue (const char* name)
+    {
+        return std::getenv (name);
+    }
+}
+
+VantrelEditor::VantrelEditor (VantrelProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      processorRef (p)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    setLookAndFeel (&menuLnf);
+    menuLnf.hostComponent = this;
+    menuLnf.menuScale = 1.2f;
+
+    for (int i = 0; i < 4; ++i)
+        setUpFader (i);
+
+    for (juce::Button* b : std::initializer_list<juce::Button*> { &pluginField, &midTab, &sideTab, &stereoTab, &dualMonoTab })
+    {
+        b->setMouseClickGrabsKeyboardFocus (false);
+        addAndMakeVisible (*b);
+    }
+
+    pluginField.onClick = [this] { showPluginMenu(); };
+
+    midTab.onColour = darkenedForTab (midColour);
+    sideTab.onColour = darkenedForTab (sideColour);
+    midTab.onClick = [this] { showInstanceInterface (0); };
+    sideTab.onClick = [this] { showInstanceInterface (1); };
+
+    stereoTab.onColour = modeTabOnColour;
+    dualMonoTab.onColour = modeTabOnColour;
+    stereoTab.makeIcon = stereoTabIcon;
+    dualMonoTab.makeIcon = dualMonoTabIcon;
+    stereoTab.setTooltip ("Stereo: one instance of the plugin, fed Mid and Side as a pair");
+    dualMonoTab.setTooltip ("Dual mono: one instance for Mid, one for Side");
+    stereoTab.onClick = [this] { processorRef.setMode (Stereo); };
+    dualMonoTab.onClick = [this] { processorRef.setMode (DualMono); };
+
+    midHeadphones.onColour = midColour;
+    sideHeadphones.onColour = sideColour;
+    midHeadphones.onClick = [this] { toggleListen (ListenMid); };
+    sideHeadphones.onClick = [this] { toggleListen (ListenSide); };
+
+    for (auto* b : { &midHeadphones, &sideHeadphones })
+    {
+        b->setMouseClickGrabsKeyboardFocus (false);
+        addAndMakeVisible (*b);
+    }
+
+    updateListenButtons();
+
+    if (processorRef.apvts.getParameter ("bypass") != nullptr)
+        bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "bypass", bypassToggle);
+
+    addAndMakeVisible (bypassToggle);
+
+    if (processorRef.apvts.getParameter ("ms") != nullptr)
+        msAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processorRef.apvts, "ms", msToggle);
+
+    msToggle.setTooltip ("Off: no M/S matrix, the hosted plugin processes left and right as they come.");
+    msToggle.onClick = [this] { updateChannelNames(); };
+    addAndMakeVisible (msToggle);
+
+    // One unit more than the empty window: the first fit below always resizes.
+    setSize (888, 358);
+
+    readDeveloperSwitches();
+
+    dotsButton.setMouseClickGrabsKeyboardFocus (false);
+    dotsButton.onClick = [this] { showSettingsMenu(); };
+    addAndMakeVisible (dotsButton);
+
+    processorRef.addChangeListener (this);
+    refreshFromProcessor();
+    startTimer (100);
+
+    // The shortcuts panel can be opened at once for snapshots of it.
+    if (juce::SystemStats::getEnvironmentVariable ("ORVANE_SNAP_SHORTCUTS", {}).isNotEmpty())
+        showShortcuts();
+}
+
+VantrelEditor::~VantrelEditor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    stopTimer();
+
+    // Open menus call back into the editor and draw with its look and feel.
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    shortcutsPanel.reset();
+    processorRef.removeChangeListener (this);
+
+    // The processor outlives the editor, so the hosted instances still exist here.
+    for (int k = 0; k < 2; ++k)
+        deleteHostedEditor (k);
+
+    setLookAndFeel (nullptr);
+}
+
+void VantrelEditor::readDeveloperSwitches()
+{
+    if (const char* value = environmentValue ("VNT_BENCH_MS"))
+        if (auto* ms = processorRef.apvts.getParameter ("ms"))
+            ms->setValueNotifyingHost (std::atol (value) != 0 ? 1.0f : 0.0f);
+
+    if (const char* value = environmentValue ("VNT_BENCH_LISTEN"))
+    {
+        if (auto* listen = processorRef.apvts.getParameter ("listen"))
+        {
+            const auto& range = listen->getNormalisableRange();
+            listen->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue ((float) std::atol (value))));
+        }
+
+        updateListenButtons();
+    }
+
+    if (const char* value = environmentValue ("VNT_BENCH_MENU"))
+        writeCatalogueListing (juce::String::fromUTF8 (value));
+}
+
+//==============================================================================
+void VantrelEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    refreshFromProcessor();
+}
+
+void VantrelEditor::refreshFromProcessor()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const bool dualMono = processorRef.mode == DualMono;
+    stereoTab.setToggleState (! dualMono, juce::dontSendNotification);
+    dualMonoTab.setToggleState (dualMono, juce::dontSendNotification);
+
+    pluginField.setButtonText (processorRef.pluginSet ? processorRef.getHostedPluginName()
+                                                      : juce::String ("Choose a plugin..."));
+    statusLine = processorRef.getStatusText();
+
+    // During the first message of an exchange no instance is live, so both hosted editors go
+    // while their instances still exist; the second message makes the new ones.
+    for (int k = 0; k < 2; ++k)
+    {
+        auto* live = processorRef.getInstance (k);
+
+        if (live == editorInstances[(size_t) k])
+            continue;
+
+        deleteHostedEditor (k);
+        editorInstances[(size_t) k] = live;
+
+        if (live == nullptr)
+            continue;
+
+        juce::PluginDescription description;
+        live->fillInPluginDescription (description);
+        rememberCategory (description);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor;
+
+        if (live->hasEditor())
+            editor.reset (live->createEditorIfNeeded());
+
+        if (editor == nullptr)
+            editor = std::make_unique<juce::GenericAudioProcessorEditor> (*live);
+
+        // A new hosted editor starts hidden; showInstanceInterface shows the chosen one.
+        editor->setVisible (false);
+        addChildComponent (*editor);
+        editor->addComponentListener (this);
+        hostedEditors[(size_t) k] = std::move (editor);
+    }
+
+    midTab.setVisible (dualMono);
+    sideTab.setVisible (dualMono);
+    updateChannelNames();
+    showInstanceInterface (dualMono ? shownInstance : 0);
+}
+
+void VantrelEditor::deleteHostedEditor (int k)
+{
+    if (auto& editor = hostedEditors[(size_t) k])
+    {
+        editor->removeComponentListener (this);
+        editor.reset();
+    }
+}
+
+void VantrelEditor::timerCallback()
+{
+    updateListenButtons();
+
+    const int latency = processorRef.totalLatency;
+
+    if (latency != cachedLatency)
+    {
+        cachedLatency = latency;
+        repaint (0, 0, getWidth(), juce::jmin (getHeight(), 48));
+    }
+}
+
+//==============================================================================
+// These come with the plug-in chooser, the settings menu, the shortcuts panel, the catalogue
+// listing and the categories store.
+void VantrelEditor::showPluginMenu() {}
+void VantrelEditor::showSettingsMenu() {}
+void VantrelEditor::showShortcuts() {}
+void VantrelEditor::writeCatalogueListing (const juce::String&) {}
+void VantrelEditor::rememberCategory (const juce::PluginDescription&) {}
