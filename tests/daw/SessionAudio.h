@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Audio in and out of an Ardour 7 session folder. Ardour 7.3's Lua tool cannot import audio
+// without its editor, so a signal is placed the way a recording leaves it: one mono float WAV
+// file for each channel in the session's audio folder, a source entry for each file and a
+// stereo region on the track's playlist in the session file (its fades off, so that the region
+// plays its samples unchanged), and the session range around it.
+namespace daw
+{
+    /** Places the two channels of the signal at the start of the named track's playlist and
+        makes the session range span it. The session must be closed. */
+    bool placeStereoSignal (const juce::File& sessionFolder, const juce::String& sessionName,
+                            const juce::String& trackName, const juce::AudioBuffer<float>& signal,
+                            double sampleRate, juce::String& error);
+
+    /** Reads a WAV file (Ardour's export) into a buffer; false when it cannot be read. */
+    bool readWavFile (const juce::File& file, juce::AudioBuffer<float>& result, double& sampleRate);
+}
