@@ -72,9 +72,6 @@ namespace daw
             output = collected.toString();
             return process.getExitCode() == 0;
         }
-
-        void writeInt32 (juce::MemoryOutputStream& out, juce::int32 value) { out.writeInt (value); }
-        void writeInt64 (juce::MemoryOutputStream& out, juce::int64 value) { out.writeInt64 (value); }
     }
 
     juce::String ArdourHost::whyNotInstalled()
@@ -165,36 +162,6 @@ namespace daw
     juce::String ArdourHost::classIdOf (const juce::File& installedBundle) const
     {
         return scannedClassIds[installedBundle.getFullPathName()];
-    }
-
-    bool ArdourHost::writeUserPreset (const juce::String& vendor, const juce::String& pluginName,
-                                      const juce::String& label, const juce::String& classId,
-                                      const juce::MemoryBlock& componentState)
-    {
-        constexpr juce::int64 headerSize = 4 + 4 + 32 + 8;
-        const auto classIdText = classId.toUpperCase();
-
-        if (classIdText.length() != 32)
-            return false;
-
-        const auto size = (juce::int64) componentState.getSize();
-
-        juce::MemoryOutputStream out;
-        out.write ("VST3", 4);
-        writeInt32 (out, 1);
-        out.write (classIdText.toRawUTF8(), 32);
-        writeInt64 (out, headerSize + size); // where the chunk list begins
-        out.write (componentState.getData(), componentState.getSize());
-        out.write ("List", 4);
-        writeInt32 (out, 1);
-        out.write ("Comp", 4);
-        writeInt64 (out, headerSize);
-        writeInt64 (out, size);
-
-        const auto file = home.getChildFile (".vst3/presets").getChildFile (vendor).getChildFile (pluginName)
-                              .getChildFile (label + ".vstpreset");
-
-        return file.getParentDirectory().createDirectory() && file.replaceWithData (out.getData(), out.getDataSize());
     }
 
     bool ArdourHost::runScript (const juce::String& command, const juce::String& sessionName,

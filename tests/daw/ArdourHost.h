@@ -34,12 +34,6 @@ namespace daw
         /** The class ID that Ardour's scanner found in an installed bundle (32 hex digits). */
         juce::String classIdOf (const juce::File& installedBundle) const;
 
-        /** Writes a user preset for a VST3 plug-in where Ardour looks for them, in the preset file
-            format that Ardour reads (a component state chunk and the chunk list). */
-        bool writeUserPreset (const juce::String& vendor, const juce::String& pluginName,
-                              const juce::String& label, const juce::String& classId,
-                              const juce::MemoryBlock& componentState);
-
         /** Runs the session script with a command and its arguments on a session of this host;
             returns its result lines, or false with the whole output when it did not finish. */
         bool runScript (const juce::String& command, const juce::String& sessionName,

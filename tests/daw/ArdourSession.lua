@@ -7,7 +7,6 @@
 -- plug-in inserted first on it ("-" for none), and saves it. "open" loads the session and runs
 -- the steps in order:
 --   solo=<track>                    mute every other track
---   preset=<track>:<label>          load a user preset into the track's first plug-in
 --   set=<track>:<index>:<value>     set a parameter of the track's first plug-in (Ardour's value)
 --   active=<track>:<0|1>            deactivate or activate the track's first plug-in
 --   wait=<seconds>                  let the engine run
@@ -80,13 +79,6 @@ local steps = {
 				r:mute_control ():set_value (r:name () == trackName and 0 or 1, PBD.GroupControlDisposition.NoGroup)
 			end
 		end
-	end,
-	preset = function (value)
-		local p = split (value, ":")
-		local _, plugin = firstPlugin (p[1])
-		local record = plugin:preset_by_label (p[2])
-		if record == nil then fail ("no preset " .. p[2]) end
-		if not plugin:load_preset (record) then fail ("preset not loaded: " .. p[2]) end
 	end,
 	set = function (value)
 		local p = split (value, ":")

@@ -3,7 +3,7 @@
 // signal on its tracks, has Ardour export the master bus for each case and compares the files.
 
 #include "daw/ArdourHost.h"
-#include "daw/SessionAudio.h"
+#include "daw/SessionFile.h"
 
 #include "processor/Parameters.h"
 #include "processor/VantrelProcessor.h"
@@ -502,9 +502,34 @@ protected:
             return {};
         }
 
+        // A hosted VST3 takes a parameter change into its processor's state with the next block.
         threshold->setValue (0.5f);
+        zam->prepareToPlay (sampleRate, 512);
+        juce::AudioBuffer<float> silence (2, 512);
+        silence.clear();
+        juce::MidiBuffer midi;
+        zam->processBlock (silence, midi);
+        zam->releaseResources();
+
         juce::MemoryBlock zamState;
         zam->getStateInformation (zamState);
+
+        // The state must carry the threshold, or the comparison below would test nothing.
+        auto check = host.createInstance (types[0], sampleRate, 512, error);
+
+        if (check == nullptr)
+            return {};
+
+        check->setStateInformation (zamState.getData(), (int) zamState.getSize());
+
+        for (auto* p : check->getParameters())
+        {
+            if (p->getName (64) == "Threshold" && std::abs (p->getValue() - 0.5f) > 1.0e-6f)
+            {
+                error = "ZaMaximX2's state does not keep its threshold";
+                return {};
+            }
+        }
 
         return testsupport::toStateBytes (*testsupport::makeVantrelDocument (0, types[0], zamState, {}));
     }
@@ -528,9 +553,6 @@ protected:
         if (state.isEmpty())
             return error;
 
-        if (! ardour.writeUserPreset ("Orvane Audio", vantrelName, "zam", ardour.classIdOf (vantrel), state))
-            return "cannot write the preset";
-
         const juce::String session = "zam";
         ScriptReport created;
 
@@ -543,7 +565,8 @@ protected:
 
         if (! daw::placeStereoSignal (folder, session, "ZamDirect", r.input, sampleRate, error)
             || ! daw::placeStereoSignal (folder, session, "ZamMidSide", encodeMidSide (r.input), sampleRate, error)
-            || ! daw::placeStereoSignal (folder, session, "Hosted", r.input, sampleRate, error))
+            || ! daw::placeStereoSignal (folder, session, "Hosted", r.input, sampleRate, error)
+            || ! daw::setPluginState (folder, session, "Hosted", ardour.classIdOf (vantrel), state, error))
             return error;
 
         ScriptReport listed;
@@ -557,11 +580,11 @@ protected:
         if (threshold < 0 || ms < 0)
             return "Ardour does not list ZaMaximX2's \"Threshold\" or the plug-in's \"M/S\"";
 
-        // The hosted plug-in loads on the plug-in's message thread after the preset: give it
-        // time before asking for the latency.
+        // The plug-in loads the hosted plug-in on its message thread after Ardour restored its
+        // state: give it time before asking for the latency.
         const juce::StringArray steps {
             step ("set", "ZamDirect", threshold, zamThresholdDb), step ("set", "ZamMidSide", threshold, zamThresholdDb),
-            "preset=Hosted:zam", "wait=2", "latency=Hosted", "latency=ZamDirect", "params=Hosted",
+            "wait=2", "latency=Hosted", "latency=ZamDirect", "params=Hosted",
             "solo=ZamDirect", "wait=0.5", "export=zam-direct",
             "solo=ZamMidSide", "wait=0.5", "export=zam-mid-side",
             "solo=Hosted", "wait=0.5", "export=hosted-ms",
@@ -613,9 +636,11 @@ TEST_F (ArdourHostedZam, MsOffSoundsLikeArdourHostingZamDirectly)
     const auto direct = readExport (run->ardour, "zam-direct");
     const auto hosted = readExport (run->ardour, "hosted-lr");
 
-    // The limiter acts on this signal (else the comparison would show nothing).
+    // The maximiser acts on this signal (else the comparison would show nothing): 15 dB of gain
+    // into its 0 dB ceiling.
     EXPECT_GT (maxDifference (direct, run->input), 0.1f);
-    EXPECT_LT (peakOf (direct), peakOf (run->input) * 0.8f);
+    EXPECT_GT (peakOf (direct), 0.9f);
+    EXPECT_LE (peakOf (direct), 1.0f);
 
     const float difference = maxDifference (hosted, direct);
     EXPECT_EQ (difference, 0.0f);

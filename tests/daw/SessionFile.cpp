@@ -1,9 +1,35 @@
-#include "daw/SessionAudio.h"
+#include "daw/SessionFile.h"
 
 namespace daw
 {
     namespace
     {
+        /** A component state in the layout of a VST3 preset file, which Ardour also stores in its
+            session files: a header with the class ID, the state, and a list of the chunks. */
+        juce::MemoryBlock vst3StateChunk (const juce::String& classId, const juce::MemoryBlock& componentState)
+        {
+            constexpr juce::int64 headerSize = 4 + 4 + 32 + 8;
+            const auto classIdText = classId.toUpperCase();
+
+            if (classIdText.length() != 32 || ! classIdText.containsOnly ("0123456789ABCDEF"))
+                return {};
+
+            const auto size = (juce::int64) componentState.getSize();
+
+            juce::MemoryOutputStream out;
+            out.write ("VST3", 4);
+            out.writeInt (1); // format version
+            out.write (classIdText.toRawUTF8(), 32);
+            out.writeInt64 (headerSize + size); // where the chunk list begins
+            out.write (componentState.getData(), componentState.getSize());
+            out.write ("List", 4);
+            out.writeInt (1);
+            out.write ("Comp", 4);
+            out.writeInt64 (headerSize);
+            out.writeInt64 (size);
+            return out.getMemoryBlock();
+        }
+
         // Ardour 7 writes audio-time positions and lengths as "a" and a count of superclock
         // ticks, which run at this rate whatever the sample rate.
         constexpr juce::int64 superclockTicksPerSecond = 282240000;
@@ -170,6 +196,43 @@ namespace daw
         {
             range->setAttribute ("end", length);
         }
+
+        if (! session->writeTo (sessionFile))
+        {
+            error = "cannot write " + sessionFile.getFullPathName();
+            return false;
+        }
+
+        return true;
+    }
+
+    bool setPluginState (const juce::File& sessionFolder, const juce::String& sessionName,
+                         const juce::String& trackName, const juce::String& classId,
+                         const juce::MemoryBlock& componentState, juce::String& error)
+    {
+        const auto sessionFile = sessionFolder.getChildFile (sessionName + ".ardour");
+        auto session = juce::parseXML (sessionFile);
+        auto* routes = session != nullptr ? session->getChildByName ("Routes") : nullptr;
+        auto* route = routes != nullptr ? childWithAttribute (*routes, "Route", "name", trackName) : nullptr;
+        auto* processor = route != nullptr ? childWithAttribute (*route, "Processor", "unique-id", classId) : nullptr;
+        auto* state = processor != nullptr ? processor->getChildByName ("vst3") : nullptr;
+
+        if (state == nullptr)
+        {
+            error = "the session file has no VST3 plug-in " + classId + " on the track " + trackName;
+            return false;
+        }
+
+        const auto chunk = vst3StateChunk (classId, componentState);
+
+        if (chunk.isEmpty())
+        {
+            error = "not a VST3 class ID: " + classId;
+            return false;
+        }
+
+        state->deleteAllChildElementsWithTagName ("chunk");
+        state->createNewChildElement ("chunk")->addTextElement (juce::Base64::toBase64 (chunk.getData(), chunk.getSize()));
 
         if (! session->writeTo (sessionFile))
         {
