@@ -8,11 +8,11 @@
 -- the steps in order:
 --   solo=<track>                    mute every other track
 --   set=<track>:<index>:<value>     set a parameter of the track's first plug-in (Ardour's value)
---   active=<track>:<0|1>            deactivate or activate the track's first plug-in
 --   wait=<seconds>                  let the engine run
 --   export=<file>                   export the master bus over the session range (float WAV)
 --   params=<track>                  print the parameters of the track's first plug-in
---   latency=<track>                 print the latency Ardour uses for the plug-in and the track
+--   latency=<track>[:<as>]          print the latency Ardour uses for the plug-in and the track
+--                                   (reported under the name <as> when given)
 --   save                            save the session
 -- Results go to standard output on lines starting with "VANTREL "; the last is "VANTREL done".
 
@@ -87,17 +87,13 @@ local steps = {
 			fail ("cannot set parameter " .. p[2] .. " on " .. p[1])
 		end
 	end,
-	active = function (value)
-		local p = split (value, ":")
-		local proc = firstPlugin (p[1])
-		if p[2] == "1" then proc:activate () else proc:deactivate () end
-	end,
 	wait = function (value) sleep (tonumber (value)) end,
 	export = exportMaster,
 	params = printParameters,
-	latency = function (trackName)
-		local proc = firstPlugin (trackName)
-		report ("latency", trackName, proc:signal_latency (), route (trackName):signal_latency ())
+	latency = function (value)
+		local p = split (value, ":")
+		local proc = firstPlugin (p[1])
+		report ("latency", p[2] or p[1], proc:signal_latency (), route (p[1]):signal_latency ())
 	end,
 	save = function () Session:save_state ("", false, false, false, false, false) end,
 }

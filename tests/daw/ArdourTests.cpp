@@ -153,7 +153,11 @@ namespace
 
             for (const auto& f : lines)
             {
-                if (f[0] == "param" && f.size() >= 12)
+                if (f[0] == "count")
+                {
+                    report.parameters[f[1]].clear();
+                }
+                else if (f[0] == "param" && f.size() >= 12)
                 {
                     ArdourParameter p;
                     p.index = f[2].getIntValue();
@@ -444,7 +448,7 @@ protected:
         daw::ArdourHost ardour;
         juce::AudioBuffer<float> input = makeStereoSignal();
         ScriptReport rendered, reopened;
-        juce::String failure;
+        juce::String vantrelClassId, failure;
     };
 
     static constexpr double zamThresholdDb = -15.0; // the middle of its -30..0 dB range
@@ -548,6 +552,7 @@ protected:
         if (zam == juce::File())
             return error;
 
+        r.vantrelClassId = ardour.classIdOf (vantrel);
         const auto state = stateHostingZam (zam, error);
 
         if (state.isEmpty())
@@ -576,9 +581,10 @@ protected:
 
         const int threshold = indexOf (listed.parameters["ZamDirect"], "Threshold");
         const int ms = indexOf (listed.parameters["Hosted"], "M/S");
+        const int bypass = indexOf (listed.parameters["Hosted"], "Bypass");
 
-        if (threshold < 0 || ms < 0)
-            return "Ardour does not list ZaMaximX2's \"Threshold\" or the plug-in's \"M/S\"";
+        if (threshold < 0 || ms < 0 || bypass < 0)
+            return "Ardour does not list ZaMaximX2's \"Threshold\" or the plug-in's \"M/S\" and \"Bypass\"";
 
         // The plug-in loads the hosted plug-in on its message thread after Ardour restored its
         // state: give it time before asking for the latency.
@@ -589,8 +595,8 @@ protected:
             "solo=ZamMidSide", "wait=0.5", "export=zam-mid-side",
             "solo=Hosted", "wait=0.5", "export=hosted-ms",
             step ("set", "Hosted", ms, 0.0), "wait=0.5", "export=hosted-lr",
-            step ("set", "Hosted", ms, 1.0), "active=Hosted:0", "wait=0.5", "export=hosted-bypassed",
-            "active=Hosted:1", "wait=0.5", "save"
+            step ("set", "Hosted", ms, 1.0), step ("set", "Hosted", bypass, 1.0), "wait=0.5",
+            "latency=Hosted:Bypassed", "export=hosted-bypassed", step ("set", "Hosted", bypass, 0.0), "wait=0.5", "save"
         };
 
         if (auto result = runScript (ardour, "open", session, steps, r.rendered); ! result)
@@ -620,15 +626,16 @@ TEST_F (ArdourHostedZam, ArdourCompensatesTheHostedPluginsLatency)
     std::cout << "[ figures  ] latency: ZaMaximX2 " << direct.first << " samples, through the plug-in "
               << hosted.first << ", after reopening " << run->reopened.latency["Hosted"].first << std::endl;
 
-    // Aligned: the limited output lines up with the input, and the bypass (Ardour's own
-    // deactivation, which it maps to the plug-in's bypass parameter) gives the input unshifted.
+    // Aligned: the limited output lines up with the input, and the plug-in's bypass keeps the
+    // latency (Ardour keeps compensating it) and gives the input unshifted.
     const auto limited = readExport (run->ardour, "hosted-ms");
     EXPECT_EQ (bestLag (run->input, limited, 1000), 0);
+    EXPECT_EQ (run->rendered.latency["Bypassed"].first, direct.first) << "bypassed";
 
     const auto bypassed = readExport (run->ardour, "hosted-bypassed");
     const float bypassDifference = maxDifference (bypassed, run->input);
     EXPECT_LE (bypassDifference, 1.0e-6f);
-    std::cout << "[ figures  ] bypassed in Ardour: max |export - input| = " << bypassDifference << std::endl;
+    std::cout << "[ figures  ] bypassed: max |export - input| = " << bypassDifference << std::endl;
 }
 
 TEST_F (ArdourHostedZam, MsOffSoundsLikeArdourHostingZamDirectly)
@@ -665,9 +672,31 @@ TEST_F (ArdourHostedZam, HostedPluginAndItsStateSurviveReopening)
     EXPECT_EQ (difference, 0.0f);
     std::cout << "[ figures  ] reopened: max |after - before| = " << difference << std::endl;
 
-    // Ardour reads parameter names once, when it creates the instance: the proxies keep their
-    // default names although the plug-in now names them after the hosted plug-in's parameters.
+    // Ardour reads parameter names once, when it creates the instance, before it restores the
+    // state: the proxies keep their default names in Ardour, although the plug-in names them
+    // after the hosted plug-in's parameters (as its saved state, written by Ardour, shows).
+    const auto saved = testsupport::fromStateBytes (daw::pluginState (run->ardour.sessionFolder ("zam"), "zam",
+                                                                      "Hosted", run->vantrelClassId));
+    ASSERT_NE (saved, nullptr) << "no state of the plug-in in the saved session";
+
+    auto* names = saved->getChildByName ("NAMES");
+    ASSERT_NE (names, nullptr);
+
     const auto& listed = run->reopened.parameters["Hosted"];
-    ASSERT_GT (listed.size(), 7u);
-    EXPECT_EQ (listed[7].label, "Mid 1");
+    int checked = 0;
+
+    for (auto* entry : names->getChildIterator())
+    {
+        const int k = entry->getIntAttribute ("k"), i = entry->getIntAttribute ("i");
+        const auto index = (size_t) (7 + k * 128 + i);
+        ASSERT_LT (index, listed.size());
+
+        if (entry->getStringAttribute ("name").contains ("Threshold"))
+        {
+            EXPECT_EQ (listed[index].label, "Mid " + juce::String (i + 1));
+            ++checked;
+        }
+    }
+
+    EXPECT_EQ (checked, 1) << "the plug-in names one proxy after ZaMaximX2's threshold";
 }

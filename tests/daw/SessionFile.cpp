@@ -231,6 +231,10 @@ namespace daw
             return false;
         }
 
+        // Ardour sets the saved values of the parameters before it hands over the state, and
+        // delivers them with the next audio block: left in, the proxies' values saved before
+        // anything was hosted could reach the hosted plug-in after it has loaded.
+        state->deleteAllChildElementsWithTagName ("Port");
         state->deleteAllChildElementsWithTagName ("chunk");
         state->createNewChildElement ("chunk")->addTextElement (juce::Base64::toBase64 (chunk.getData(), chunk.getSize()));
 
@@ -241,6 +245,55 @@ namespace daw
         }
 
         return true;
+    }
+
+    juce::MemoryBlock pluginState (const juce::File& sessionFolder, const juce::String& sessionName,
+                                   const juce::String& trackName, const juce::String& classId)
+    {
+        auto session = juce::parseXML (sessionFolder.getChildFile (sessionName + ".ardour"));
+        auto* routes = session != nullptr ? session->getChildByName ("Routes") : nullptr;
+        auto* route = routes != nullptr ? childWithAttribute (*routes, "Route", "name", trackName) : nullptr;
+        auto* processor = route != nullptr ? childWithAttribute (*route, "Processor", "unique-id", classId) : nullptr;
+        auto* state = processor != nullptr ? processor->getChildByName ("vst3") : nullptr;
+        auto* chunkElement = state != nullptr ? state->getChildByName ("chunk") : nullptr;
+
+        if (chunkElement == nullptr)
+            return {};
+
+        juce::MemoryOutputStream decoded;
+
+        if (! juce::Base64::convertFromBase64 (decoded, chunkElement->getAllSubText().trim()))
+            return {};
+
+        // The chunk list at the offset in the header names where the component state is.
+        const auto chunk = decoded.getMemoryBlock();
+        juce::MemoryInputStream in (chunk, false);
+
+        if (chunk.getSize() < 48 || std::memcmp (chunk.getData(), "VST3", 4) != 0)
+            return {};
+
+        in.setPosition (40);
+        const auto listOffset = in.readInt64();
+
+        if (listOffset <= 0 || listOffset + 8 > (juce::int64) chunk.getSize())
+            return {};
+
+        in.setPosition (listOffset + 4);
+        const int count = in.readInt();
+
+        for (int i = 0; i < count && ! in.isExhausted(); ++i)
+        {
+            char id[4] {};
+            in.read (id, 4);
+            const auto offset = in.readInt64();
+            const auto size = in.readInt64();
+
+            if (std::memcmp (id, "Comp", 4) == 0 && offset >= 0 && size >= 0
+                && offset + size <= (juce::int64) chunk.getSize())
+                return juce::MemoryBlock (static_cast<const char*> (chunk.getData()) + offset, (size_t) size);
+        }
+
+        return {};
     }
 
     bool readWavFile (const juce::File& file, juce::AudioBuffer<float>& result, double& sampleRate)

@@ -18,7 +18,8 @@ namespace daw
     /** Gives the first VST3 plug-in with this class ID on the named track a component state, in
         the session file (as Ardour saves it: the VST3 preset layout, a component state chunk and
         the chunk list, in Base64). Ardour hands it to the plug-in when it opens the session. The
-        session must be closed.
+        saved parameter values are removed, so that Ardour restores the plug-in from the state
+        alone. The session must be closed.
 
         (Ardour 7.3 can load the same layout from a user preset, but loading a preset into a
         VST3 built with JUCE hangs it: JUCE's controller calls restartComponent inside
@@ -27,6 +28,11 @@ namespace daw
     bool setPluginState (const juce::File& sessionFolder, const juce::String& sessionName,
                          const juce::String& trackName, const juce::String& classId,
                          const juce::MemoryBlock& componentState, juce::String& error);
+
+    /** The component state of the first VST3 plug-in with this class ID on the named track, as
+        Ardour saved it in the session file; empty when there is none. */
+    juce::MemoryBlock pluginState (const juce::File& sessionFolder, const juce::String& sessionName,
+                                   const juce::String& trackName, const juce::String& classId);
 
     /** Reads a WAV file (Ardour's export) into a buffer; false when it cannot be read. */
     bool readWavFile (const juce::File& file, juce::AudioBuffer<float>& result, double& sampleRate);
