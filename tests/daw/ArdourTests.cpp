@@ -433,8 +433,10 @@ TEST_F (ArdourSession, ValuesSurviveSavingClosingAndReopening)
 
     const auto saved = readExport (run->ardour, "values");
     const auto reopened = readExport (run->ardour, "values-reopened");
-    EXPECT_LE (maxDifference (saved, expected), 1.0e-5f);
+    const float difference = maxDifference (saved, expected);
+    EXPECT_LE (difference, 1.0e-5f);
     EXPECT_EQ (maxDifference (reopened, saved), 0.0f) << "the reopened session sounds different";
+    std::cout << "[ figures  ] Mid in -9 dB, Side out +3 dB: max |export - expected| = " << difference << std::endl;
 }
 
 //==============================================================================
@@ -682,18 +684,23 @@ TEST_F (ArdourHostedZam, HostedPluginAndItsStateSurviveReopening)
     auto* names = saved->getChildByName ("NAMES");
     ASSERT_NE (names, nullptr);
 
-    const auto& listed = run->reopened.parameters["Hosted"];
+    // Listed once after the plug-in loaded the hosted plug-in in a running session (and told
+    // the host that names changed), and once after reopening.
+    const auto& whileRunning = run->rendered.parameters["Hosted"];
+    const auto& reopened = run->reopened.parameters["Hosted"];
     int checked = 0;
 
     for (auto* entry : names->getChildIterator())
     {
         const int k = entry->getIntAttribute ("k"), i = entry->getIntAttribute ("i");
         const auto index = (size_t) (7 + k * 128 + i);
-        ASSERT_LT (index, listed.size());
+        ASSERT_LT (index, whileRunning.size());
+        ASSERT_LT (index, reopened.size());
 
-        if (entry->getStringAttribute ("name").contains ("Threshold"))
+        if (entry->getStringAttribute ("name") == "Threshold")
         {
-            EXPECT_EQ (listed[index].label, "Mid " + juce::String (i + 1));
+            EXPECT_EQ (whileRunning[index].label, (k == 0 ? "Mid " : "Side ") + juce::String (i + 1));
+            EXPECT_EQ (reopened[index].label, whileRunning[index].label);
             ++checked;
         }
     }
