@@ -13,6 +13,7 @@ packages=(
     libgtest-dev
     xvfb xauth
     clang libclang-rt-14-dev
+    ardour  # the DAW test runs the built plug-in in Debian's Ardour 7, headless
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo_cmd=(); else sudo_cmd=(sudo); fi
