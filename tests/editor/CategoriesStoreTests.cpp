@@ -41,11 +41,15 @@ namespace
         if (done.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
             return true;
 
-        const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close (fd);
+        // Each read blocked on the FIFO ends when a writer comes and goes.
+        while (done.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
+        {
+            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
 
-        done.wait();
+            if (fd >= 0)
+                ::close (fd);
+        }
+
         return false;
     }
 }
