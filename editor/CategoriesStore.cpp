@@ -240,12 +240,8 @@ juce::String readVendorFromModuleInfo (const juce::File& plugin)
 {
     for (auto* path : moduleInfoPaths)
     {
-        const auto info = plugin.getChildFile (path);
-
-        if (! info.existsAsFile())
-            continue;
-
-        const auto vendor = readJsonFile (info)["Factory Info"]["Vendor"].toString().trim();
+        // A missing file or a folder reads as void, like text that is not JSON.
+        const auto vendor = readJsonFile (plugin.getChildFile (path))["Factory Info"]["Vendor"].toString().trim();
 
         if (vendor.isNotEmpty())
             return vendor;
@@ -260,12 +256,7 @@ juce::StringArray readSubCategoriesFromModuleInfo (const juce::File& plugin)
 
     for (auto* path : moduleInfoPaths)
     {
-        const auto info = plugin.getChildFile (path);
-
-        if (! info.existsAsFile())
-            continue;
-
-        const auto parsed = readJsonFile (info);
+        const auto parsed = readJsonFile (plugin.getChildFile (path));
 
         if (auto* classes = parsed["Classes"].getArray())
             for (const auto& entry : *classes)

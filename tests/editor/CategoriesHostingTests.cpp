@@ -18,12 +18,6 @@ namespace
     // A stereo effect whose name suggests no category, so only what it reports can file it.
     const char* const zamPlugin = "ZaMultiCompX2";
 
-    std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return std::string (static_cast<const char*> (data.getData()), data.getSize());
-    }
 
     /** Hosts the plug-in through the processor and records its category as the window does for a
         new live instance: from the instance's own description. */
@@ -101,7 +95,7 @@ TEST (CategoriesHosting, HostedPluginsRecordTheirCategoriesForTheNextCatalogue)
     ASSERT_TRUE (file.existsAsFile());
     EXPECT_EQ (file.getParentDirectory().getFullPathName(),
                home.folder().getFullPathName() + "/.config/Application Support/Orvane Audio");
-    EXPECT_EQ (bytesOf (file), "{\r\n  \"" + fixture.getFullPathName().toStdString() + "\": \"Fx\",\r\n  \""
+    EXPECT_EQ (testsupport::fileBytes (file), "{\r\n  \"" + fixture.getFullPathName().toStdString() + "\": \"Fx\",\r\n  \""
                                 + zam.getFullPathName().toStdString() + "\": \"Fx|Dynamics|Stereo\"\r\n}");
 
     // The next catalogue files the third-party plug-in under what it reported. The fixture reports
@@ -115,13 +109,13 @@ TEST (CategoriesHosting, HostedPluginsRecordTheirCategoriesForTheNextCatalogue)
     // Hosting the same plug-ins again rewrites nothing.
     const juce::Time longAgo (2001, 0, 1, 0, 0);
     ASSERT_TRUE (file.setLastModificationTime (longAgo));
-    const auto before = bytesOf (file);
+    const auto before = testsupport::fileBytes (file);
 
     hostAndRemember (processor, zam);
     hostAndRemember (processor, fixture);
 
     EXPECT_EQ (file.getLastModificationTime(), longAgo);
-    EXPECT_EQ (bytesOf (file), before);
+    EXPECT_EQ (testsupport::fileBytes (file), before);
 
     processor.unloadPlugin();
     testsupport::pumpMessagesFor (50);

@@ -22,12 +22,6 @@ namespace
         return d;
     }
 
-    std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return std::string (static_cast<const char*> (data.getData()), data.getSize());
-    }
 
     juce::File storeFile() { return getCategoriesFile(); }
 
@@ -80,21 +74,21 @@ TEST (CategoriesStore, StoresOnlyWhatChanged)
 
     rememberCategory (hosted ("/plugins/A.vst3", "Fx|EQ"));
     ASSERT_TRUE (storeFile().existsAsFile());
-    EXPECT_EQ (bytesOf (storeFile()), "{\r\n  \"/plugins/A.vst3\": \"Fx|EQ\"\r\n}");
+    EXPECT_EQ (testsupport::fileBytes (storeFile()), "{\r\n  \"/plugins/A.vst3\": \"Fx|EQ\"\r\n}");
 
     rememberCategory (hosted ("/plugins/B.vst3", "Fx|Delay"));
     rememberCategory (hosted ("/plugins/a.vst3", "Fx|Reverb"));
 
     const juce::Time longAgo (2001, 0, 1, 0, 0);
     ASSERT_TRUE (storeFile().setLastModificationTime (longAgo));
-    const auto before = bytesOf (storeFile());
+    const auto before = testsupport::fileBytes (storeFile());
 
     rememberCategory (hosted ("/plugins/A.vst3", "Fx|EQ"));
     EXPECT_EQ (storeFile().getLastModificationTime(), longAgo) << "the same text was written again";
-    EXPECT_EQ (bytesOf (storeFile()), before);
+    EXPECT_EQ (testsupport::fileBytes (storeFile()), before);
 
     rememberCategory (hosted ("/plugins/A.vst3", "Fx|Dynamics"));
-    EXPECT_EQ (bytesOf (storeFile()),
+    EXPECT_EQ (testsupport::fileBytes (storeFile()),
                "{\r\n  \"/plugins/A.vst3\": \"Fx|Dynamics\",\r\n  \"/plugins/B.vst3\": \"Fx|Delay\",\r\n"
                "  \"/plugins/a.vst3\": \"Fx|Reverb\"\r\n}");
 }
@@ -133,7 +127,7 @@ TEST (CategoriesStore, UnreadableFileIsReplacedByTheNewEntry)
         if (std::string (c.what) == "a folder")
             EXPECT_TRUE (storeFile().getChildFile ("inside").existsAsFile()) << "the write fails and is ignored";
         else
-            EXPECT_EQ (bytesOf (storeFile()), "{\r\n  \"/plugins/New.vst3\": \"Fx|Delay\"\r\n}");
+            EXPECT_EQ (testsupport::fileBytes (storeFile()), "{\r\n  \"/plugins/New.vst3\": \"Fx|Delay\"\r\n}");
     }
 }
 
@@ -148,7 +142,7 @@ TEST (CategoriesStore, PathOutsideTheBasicPlaneIsStoredOnceAndFoundAgain)
     rememberCategory (hosted (path, "Fx|Delay"));
     rememberCategory (hosted (path, "Fx|Delay"));
 
-    const auto bytes = bytesOf (storeFile());
+    const auto bytes = testsupport::fileBytes (storeFile());
     EXPECT_EQ (bytes, "{\r\n  \"/plugins/Caf\xc3\xa9 \xf0\x9f\x8e\x9b Tape.vst3\": \"Fx|Delay\"\r\n}");
 
     const auto parsed = readJsonFile (storeFile());

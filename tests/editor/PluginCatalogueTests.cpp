@@ -11,12 +11,6 @@
 
 namespace
 {
-    std::string bytesOf (const juce::File& file)
-    {
-        juce::MemoryBlock data;
-        file.loadFileAsData (data);
-        return std::string (static_cast<const char*> (data.getData()), data.getSize());
-    }
 
     /** Writes the tree's listing where a test can look at it when it differs from the expected one. */
     juce::File writeListingForInspection (const PluginCatalogue& catalogue, const juce::String& name)
@@ -55,17 +49,17 @@ TEST (PluginCatalogue, ListingOfTheTreeIsAsExpected)
         SCOPED_TRACE (label);
 
         testsupport::writeTreeCategoriesFile (home, kind);
-        const auto categoriesBefore = bytesOf (getCategoriesFile());
+        const auto categoriesBefore = testsupport::fileBytes (getCategoriesFile());
 
         const auto listing = writeListingForInspection (buildPluginCatalogue (*formats),
                                                         juce::String ("tree-") + label + ".txt");
         const auto expected = testsupport::expectedTreeListing (kind);
 
         ASSERT_TRUE (expected.existsAsFile()) << expected.getFullPathName();
-        EXPECT_EQ (bytesOf (listing), bytesOf (expected))
+        EXPECT_EQ (testsupport::fileBytes (listing), testsupport::fileBytes (expected))
             << "diff " << expected.getFullPathName() << " " << listing.getFullPathName();
 
-        EXPECT_EQ (bytesOf (getCategoriesFile()), categoriesBefore);
+        EXPECT_EQ (testsupport::fileBytes (getCategoriesFile()), categoriesBefore);
         EXPECT_EQ (getCategoriesFile().existsAsFile(), kind != testsupport::TreeCategories::none);
     }
 }
@@ -220,7 +214,7 @@ TEST (PluginCatalogue, ListingTargetIsReplacedWholeOrLeftAlone)
     const auto target = home.folder().getChildFile ("listing.txt");
     target.replaceWithText (juce::String::repeatedString ("stale line\n", 100));
     writeCatalogueListing (catalogue, target);
-    EXPECT_EQ (bytesOf (target), "VST3 | Delay | A\r\nVST3 | maker: Maker | A\r\n");
+    EXPECT_EQ (testsupport::fileBytes (target), "VST3 | Delay | A\r\nVST3 | maker: Maker | A\r\n");
     EXPECT_EQ (home.folder().findChildFiles (juce::File::findFiles, false, "*").size(), 1) << "a temporary file was left";
 }
 

@@ -113,6 +113,13 @@ namespace testsupport
              + juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth) + " }";
     }
 
+    std::string fileBytes (const juce::File& file)
+    {
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        return std::string (static_cast<const char*> (data.getData()), data.getSize());
+    }
+
     juce::File writeFakeBundle (const juce::File& folder, const juce::String& name,
                                 const juce::String& resourcesInfo, const juce::String& contentsInfo)
     {

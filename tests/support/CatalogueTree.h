@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 // A home folder of fake VST3 bundles for tests of the plug-in catalogue and its listing: folders
@@ -64,6 +65,9 @@ namespace testsupport
     /** The expected listing for the tree with its valid categories file, and for the tree with an
         invalid or no categories file (files kept in tests/editor). */
     juce::File expectedTreeListing (TreeCategories kind);
+
+    /** The file's bytes exactly as stored (empty when it cannot be read). */
+    std::string fileBytes (const juce::File& file);
 
     /** Writes a fake bundle: an optional text for each of its two module information files
         ("Contents/Resources/moduleinfo.json" and "Contents/moduleinfo.json"). */
