@@ -56,6 +56,8 @@ namespace
 
 PluginCatalogue buildPluginCatalogue (juce::AudioPluginFormatManager& formats)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     PluginCatalogue catalogue;
     const auto stored = readStoredCategories();
 

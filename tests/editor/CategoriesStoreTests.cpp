@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <future>
+#include <atomic>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,26 +26,36 @@ namespace
 
     juce::File storeFile() { return getCategoriesFile(); }
 
-    /** Runs a read on another thread and gives up on it after a while, opening the FIFO for
-        writing so that a read blocked on it ends. */
+    /** Runs a read here, on the message thread, while a watchdog waits: if the read is still
+        running after a while, the watchdog opens the FIFO for writing, again and again, so that
+        each read blocked on it ends. Says whether the read finished without that help. */
     template <typename Read>
     bool finishesPromptly (Read read, const juce::File& fifo)
     {
-        auto done = std::async (std::launch::async, read);
+        std::atomic<bool> done { false }, released { false };
 
-        if (done.wait_for (std::chrono::seconds (10)) == std::future_status::ready)
-            return true;
+        std::thread watchdog ([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
 
-        // Each read blocked on the FIFO ends when a writer comes and goes.
-        while (done.wait_for (std::chrono::milliseconds (50)) != std::future_status::ready)
-        {
-            const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+            while (! done)
+            {
+                if (std::chrono::steady_clock::now() > deadline)
+                {
+                    released = true;
+                    const int fd = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
 
-            if (fd >= 0)
-                ::close (fd);
-        }
+                    if (fd >= 0)
+                        ::close (fd);
+                }
 
-        return false;
+                std::this_thread::sleep_for (std::chrono::milliseconds (20));
+            }
+        });
+
+        read();
+        done = true;
+        watchdog.join();
+        return ! released;
     }
 }
 

@@ -32,6 +32,25 @@ namespace
     }
 }
 
+// The framework's VST3 folders on Linux: the user's, found through HOME, and two system-wide ones,
+// which the tests' format keeps inside the temporary home.
+TEST (PluginCatalogue, DefaultFoldersAreTheFrameworksKeptInsideTheHome)
+{
+    testsupport::TemporaryHome home;
+
+    const auto framework = juce::VST3PluginFormat().getDefaultLocationsToSearch();
+    ASSERT_EQ (framework.getNumPaths(), 3);
+    EXPECT_EQ (framework[0], home.userVst3Folder());
+    EXPECT_EQ (framework[1], juce::File ("/usr/lib/vst3"));
+    EXPECT_EQ (framework[2], juce::File ("/usr/local/lib/vst3"));
+
+    const auto tree = testsupport::TreeVst3Format (home).getDefaultLocationsToSearch();
+    ASSERT_EQ (tree.getNumPaths(), 3);
+    EXPECT_EQ (tree[0], home.userVst3Folder());
+    EXPECT_EQ (tree[1], home.systemRoot().getChildFile ("usr/lib/vst3"));
+    EXPECT_EQ (tree[2], home.systemRoot().getChildFile ("usr/local/lib/vst3"));
+}
+
 // The listing of the tree is compared byte for byte with the expected files: with its categories
 // file, and with an invalid and with no categories file, which must read alike. Building the
 // catalogue writes nothing, so the categories file is byte-identical afterwards.

@@ -1,5 +1,7 @@
 #include "support/CatalogueTree.h"
 
+#include "editor/PluginFolderSearch.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -71,6 +73,19 @@ namespace testsupport
         }
 
         return folders;
+    }
+
+    bool systemVst3FoldersHoldPlugins()
+    {
+        const auto defaults = juce::VST3PluginFormat().getDefaultLocationsToSearch();
+        const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+        juce::FileSearchPath system;
+
+        for (int i = 0; i < defaults.getNumPaths(); ++i)
+            if (! defaults[i].isAChildOf (home))
+                system.add (defaults[i]);
+
+        return ! searchVst3Files (system).isEmpty();
     }
 
     std::unique_ptr<juce::AudioPluginFormatManager> makeTreeFormatManager (const TemporaryHome& home)

@@ -47,6 +47,10 @@ namespace testsupport
         juce::File systemRoot;
     };
 
+    /** Whether the framework's system-wide VST3 folders (those outside the home) hold any plug-in.
+        A catalogue of the real VST3 format, such as a processor's, then lists more than the tree. */
+    bool systemVst3FoldersHoldPlugins();
+
     /** A format manager with TreeVst3Format as its only format. */
     std::unique_ptr<juce::AudioPluginFormatManager> makeTreeFormatManager (const TemporaryHome& home);
 
