@@ -1,6 +1,7 @@
 #include "editor/CategoriesStore.h"
 
 #if ! JUCE_WINDOWS
+ #include <cerrno>
  #include <fcntl.h>
  #include <sys/stat.h>
  #include <unistd.h>
@@ -47,6 +48,9 @@ namespace
                 }
 
                 const auto got = ::read (fd, static_cast<char*> (data.getData()) + total, data.getSize() - total);
+
+                if (got < 0 && errno == EINTR)
+                    continue;
 
                 if (got <= 0)
                     break;
