@@ -2,6 +2,7 @@
 
 #include "editor/PluginFolderSearch.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -20,8 +21,12 @@ namespace testsupport
         auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
                            .getChildFile ("vantrel-home-XXXXXX").getFullPathName().toStdString();
 
+        // Without a folder of its own a test would work in the real home: stop instead.
         if (mkdtemp (pattern.data()) == nullptr)
-            return;
+        {
+            std::fprintf (stderr, "cannot create a temporary home folder\n");
+            std::abort();
+        }
 
         home = juce::File (juce::String (pattern));
 
