@@ -34,3 +34,17 @@ struct PluginCatalogue
     juce::Array<Entry> entries;
     juce::Array<Group> groups;
 };
+
+/** A new catalogue of the plug-ins in the default folders of each registered format, without
+    loading any: names from the file names, makers and categories from the module information
+    and the categories file. Reads only; the product's own bundle is never listed. */
+PluginCatalogue buildPluginCatalogue (juce::AudioPluginFormatManager& formats);
+
+/** The catalogue as text, "\n"-ended lines: for each group, "<group> | <category> | <name>" for
+    each plug-in of each category in category order, then "<group> | maker: <maker> | <name>"
+    for each name of each maker. */
+juce::String makeCatalogueListing (const PluginCatalogue& catalogue);
+
+/** Replaces the file with the listing (UTF-8 without byte-order mark, CR LF line ends, through a
+    temporary file beside it). A file that cannot be written is left as it was, silently. */
+void writeCatalogueListing (const PluginCatalogue& catalogue, const juce::File& file);

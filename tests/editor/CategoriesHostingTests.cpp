@@ -1,0 +1,122 @@
+// The categories store end to end: real plug-ins hosted through the processor record what they
+// report, as the window does for each new live instance, and the next catalogue files them so.
+#include "editor/CategoriesStore.h"
+#include "editor/PluginCatalogue.h"
+#include "editor/PluginCategories.h"
+#include "processor/VantrelProcessor.h"
+#include "support/CatalogueTree.h"
+#include "support/FixturePlugins.h"
+#include "support/MessagePump.h"
+#include "support/ThirdPartyPlugins.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace
+{
+    // A stereo effect whose name suggests no category, so only what it reports can file it.
+    const char* const zamPlugin = "ZaMultiCompX2";
+
+
+    /** Hosts the plug-in through the processor and records its category as the window does for a
+        new live instance: from the instance's own description. */
+    juce::PluginDescription hostAndRemember (VantrelProcessor& processor, const juce::File& bundle)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+
+        if (found.isEmpty())
+        {
+            ADD_FAILURE() << "cannot describe " << bundle.getFullPathName();
+            return {};
+        }
+
+        processor.loadPlugin (*found[0], Stereo, {}, {}, true);
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! processor.loading; }));
+
+        juce::PluginDescription live;
+
+        if (auto* instance = processor.getInstance (0))
+            instance->fillInPluginDescription (live);
+        else
+            ADD_FAILURE() << "not hosted: " << processor.getStatusText();
+
+        rememberCategory (live);
+        return live;
+    }
+
+    juce::String listingLinesFor (const juce::String& listing, const juce::String& name)
+    {
+        juce::StringArray lines;
+
+        for (const auto& line : juce::StringArray::fromLines (listing))
+            if (line.endsWith (" | " + name))
+                lines.add (line);
+
+        return lines.joinIntoString ("\n");
+    }
+}
+
+TEST (CategoriesHosting, HostedPluginsRecordTheirCategoriesForTheNextCatalogue)
+{
+    const auto zamBundle = testsupport::unpackedZamBundle (zamPlugin);
+
+    if (zamBundle == juce::File())
+        GTEST_SKIP() << testsupport::zamPluginsUnavailableReason();
+
+    testsupport::TemporaryHome home;
+    const auto user = home.userVst3Folder();
+    ASSERT_TRUE (user.createDirectory());
+
+    // The bundles as a user has them, in the user's VST3 folder.
+    const auto fixture = user.getChildFile ("VantrelFixture Stereo.vst3");
+    const auto zam = user.getChildFile (juce::String (zamPlugin) + ".vst3");
+    ASSERT_TRUE (testsupport::fixtureBundle ("Stereo").createSymbolicLink (fixture, false));
+    ASSERT_TRUE (zamBundle.createSymbolicLink (zam, false));
+
+    auto formats = testsupport::makeTreeFormatManager (home);
+    EXPECT_EQ (listingLinesFor (makeCatalogueListing (buildPluginCatalogue (*formats)), zamPlugin),
+               "VST3 | Other | ZaMultiCompX2\nVST3 | maker: Other | ZaMultiCompX2");
+
+    VantrelProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    const auto fixtureLive = hostAndRemember (processor, fixture);
+    const auto zamLive = hostAndRemember (processor, zam);
+    EXPECT_EQ (fixtureLive.fileOrIdentifier, fixture.getFullPathName());
+    EXPECT_EQ (zamLive.fileOrIdentifier, zam.getFullPathName());
+    EXPECT_EQ (fixtureLive.category, "Fx");
+    EXPECT_EQ (zamLive.category, "Fx|Dynamics|Stereo");
+
+    // The folders were created; the file is the framework's JSON with CR LF and no byte-order mark.
+    const auto file = getCategoriesFile();
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (file.getParentDirectory().getFullPathName(),
+               home.folder().getFullPathName() + "/.config/Application Support/Orvane Audio");
+    EXPECT_EQ (testsupport::fileBytes (file), "{\r\n  \"" + fixture.getFullPathName().toStdString() + "\": \"Fx\",\r\n  \""
+                                + zam.getFullPathName().toStdString() + "\": \"Fx|Dynamics|Stereo\"\r\n}");
+
+    // The next catalogue files the third-party plug-in under what it reported. The fixture reports
+    // only "Fx", which names no category, so it stays under Other.
+    const auto listing = makeCatalogueListing (buildPluginCatalogue (*formats));
+    EXPECT_EQ (listingLinesFor (listing, zamPlugin),
+               "VST3 | Dynamics | ZaMultiCompX2\nVST3 | Sound Field | ZaMultiCompX2\nVST3 | maker: Other | ZaMultiCompX2");
+    EXPECT_EQ (listingLinesFor (listing, "VantrelFixture Stereo"),
+               "VST3 | Other | VantrelFixture Stereo\nVST3 | maker: Other | VantrelFixture Stereo");
+
+    // Hosting the same plug-ins again rewrites nothing.
+    const juce::Time longAgo (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (file.setLastModificationTime (longAgo));
+    const auto before = testsupport::fileBytes (file);
+
+    hostAndRemember (processor, zam);
+    hostAndRemember (processor, fixture);
+
+    EXPECT_EQ (file.getLastModificationTime(), longAgo);
+    EXPECT_EQ (testsupport::fileBytes (file), before);
+
+    processor.unloadPlugin();
+    testsupport::pumpMessagesFor (50);
+}
