@@ -1,4 +1,5 @@
 #include "editor/VantrelEditor.h"
+#include "editor/CategoriesStore.h"
 
 #include "processor/VantrelProcessor.h"
 
@@ -221,10 +222,19 @@ void VantrelEditor::timerCallback()
 }
 
 //==============================================================================
-// These come with the plug-in chooser, the settings menu, the shortcuts panel, the catalogue
-// listing and the categories store.
+VantrelEditor::Catalogue VantrelEditor::buildCatalogue() const
+{
+    return buildPluginCatalogue (processorRef.formatManager);
+}
+
+void VantrelEditor::writeCatalogueListing (const juce::String& path) const
+{
+    // A relative path names a file in the current folder, as the C runtime would open it.
+    ::writeCatalogueListing (buildCatalogue(), juce::File::getCurrentWorkingDirectory().getChildFile (path));
+}
+
+//==============================================================================
+// These come with the plug-in chooser, the settings menu and the shortcuts panel.
 void VantrelEditor::showPluginMenu() {}
 void VantrelEditor::showSettingsMenu() {}
 void VantrelEditor::showShortcuts() {}
-void VantrelEditor::writeCatalogueListing (const juce::String&) {}
-void VantrelEditor::rememberCategory (const juce::PluginDescription&) {}

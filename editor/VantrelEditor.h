@@ -109,13 +109,15 @@ private:
     void toggleListen (int button);
     void updateChannelNames();
 
-    // Places for the parts that come with the plug-in chooser, the catalogue, the categories
-    // store and the shortcuts panel; each does nothing yet.
+    // Catalogue: the plug-ins on disk, found afresh at every request without loading any.
+    Catalogue buildCatalogue() const;
+    void writeCatalogueListing (const juce::String& path) const;   // VNT_BENCH_MENU
+
+    // Places for the parts that come with the plug-in chooser and the shortcuts panel; each
+    // does nothing yet.
     void showPluginMenu();                                          // the chooser field's click
     void showSettingsMenu();                                        // the dots button's click
     void showShortcuts();                                           // ORVANE_SNAP_SHORTCUTS
-    void writeCatalogueListing (const juce::String& path);          // VNT_BENCH_MENU
-    void rememberCategory (const juce::PluginDescription& description);
 
     //==============================================================================
     // Declaration order is destruction order in reverse: every attachment goes before the
