@@ -3,6 +3,7 @@
 // a saved state, resized from the host through a proxy parameter, closed and opened again ten
 // times and the plug-in taken out again.
 #include "fixtures/FixtureParameters.h"
+#include "support/FixtureEditorLog.h"
 #include "support/FixturePlugins.h"
 #include "support/FixtureStates.h"
 #include "support/MessagePump.h"
@@ -39,26 +40,6 @@ namespace
         juce::AudioProcessorEditor& editor;
     };
 
-    /** Fixture editors write their lives here (see the fixture's editor). */
-    struct EditorLog
-    {
-        EditorLog()  { ::setenv ("VANTREL_FIXTURE_EDITOR_LOG", file.getFile().getFullPathName().toRawUTF8(), 1); }
-        ~EditorLog() { ::unsetenv ("VANTREL_FIXTURE_EDITOR_LOG"); }
-
-        int count (const juce::String& line) const
-        {
-            juce::StringArray lines;
-            lines.addLines (file.getFile().loadFileAsString());
-            int n = 0;
-
-            for (const auto& l : lines)
-                n += l == line ? 1 : 0;
-
-            return n;
-        }
-
-        juce::TemporaryFile file { ".log" };
-    };
 
     class EditorWindowHost : public testsupport::Vst3BundleTest
     {
@@ -116,7 +97,7 @@ namespace
 
         juce::String sizeText() const { return juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()); }
 
-        EditorLog log;
+        testsupport::FixtureEditorLog log;
         std::unique_ptr<juce::AudioPluginInstance> instance;
         std::unique_ptr<juce::AudioProcessorEditor> editor;
         std::unique_ptr<HostWindow> window;

@@ -3,6 +3,7 @@
 #include "support/EditorFixture.h"
 #include "support/HostingProbes.h"
 #include "support/MessagePump.h"
+#include "support/ScopedEnvironment.h"
 #include "support/UiEvents.h"
 
 #include "lookandfeel/Theme.h"
@@ -15,6 +16,7 @@
 namespace
 {
     using testsupport::EditorTest;
+    using testsupport::ScopedEnvironment;
 
     struct Bounds
     {
@@ -75,21 +77,6 @@ namespace
         EXPECT_EQ (ms.getTransform(), juce::AffineTransform::scale (1.2f));
     }
 
-    /** Sets or clears an environment variable for the length of a scope. */
-    struct ScopedEnvironment
-    {
-        ScopedEnvironment (const char* n, std::optional<const char*> value) : name (n)
-        {
-            if (value)
-                ::setenv (name, *value, 1);
-            else
-                ::unsetenv (name);
-        }
-
-        ~ScopedEnvironment() { ::unsetenv (name); }
-
-        const char* name;
-    };
 }
 
 //==============================================================================
@@ -165,8 +152,8 @@ TEST_F (EditorTest, DeveloperSwitchesSetListenAndMidSide)
         testsupport::setOwnParameter (processor, "listen", c.listenBefore);
         testsupport::setOwnParameter (processor, "ms", c.msBefore ? 1.0f : 0.0f);
 
-        const ScopedEnvironment listen ("VNT_BENCH_LISTEN", c.value);
-        const ScopedEnvironment ms ("VNT_BENCH_MS", c.value);
+        const ScopedEnvironment listen ("VNT_BENCH_LISTEN", c.value ? std::optional<std::string> (*c.value) : std::nullopt);
+        const ScopedEnvironment ms ("VNT_BENCH_MS", c.value ? std::optional<std::string> (*c.value) : std::nullopt);
         open();
 
         EXPECT_EQ (plainValue ("listen"), c.expectedListen);

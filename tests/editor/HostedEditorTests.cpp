@@ -3,6 +3,7 @@
 // every hosted editor gone before its instance across exchanges, mode switches and unloads.
 #include "fixtures/FixtureParameters.h"
 #include "support/EditorFixture.h"
+#include "support/FixtureEditorLog.h"
 #include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
 #include "support/UiEvents.h"
@@ -11,35 +12,6 @@
 
 namespace
 {
-    /** The fixture editors' record of their lives, in a temporary file. */
-    struct EditorLog
-    {
-        EditorLog()  { ::setenv ("VANTREL_FIXTURE_EDITOR_LOG", file.getFile().getFullPathName().toRawUTF8(), 1); }
-        ~EditorLog() { ::unsetenv ("VANTREL_FIXTURE_EDITOR_LOG"); }
-
-        juce::StringArray lines() const
-        {
-            juce::StringArray result;
-            result.addLines (file.getFile().loadFileAsString());
-            result.removeEmptyStrings();
-            return result;
-        }
-
-        int count (const juce::String& line) const
-        {
-            int n = 0;
-
-            for (const auto& l : lines())
-                n += l == line ? 1 : 0;
-
-            return n;
-        }
-
-        /** Fixture editors that exist now (a host's check for an editor makes and drops one too). */
-        int stillOpen() const { return count ("open") - count ("close processor-alive") - count ("close processor-gone"); }
-
-        juce::TemporaryFile file { ".log" };
-    };
 
     class HostedEditor : public testsupport::EditorTest
     {
@@ -58,7 +30,7 @@ namespace
             return e != nullptr ? e->getBounds() : juce::Rectangle<int>();
         }
 
-        EditorLog log;
+        testsupport::FixtureEditorLog log;
     };
 }
 
