@@ -1,12 +1,15 @@
-// The categories store end to end: real plug-ins hosted through the processor record what they
-// report, as the window does for each new live instance, and the next catalogue files them so.
+// The categories store end to end: real plug-ins hosted through the processor and shown in its
+// window record what they report, and the next catalogue files them so. And the window's
+// developer switch that writes the catalogue's listing.
 #include "editor/CategoriesStore.h"
 #include "editor/PluginCatalogue.h"
 #include "editor/PluginCategories.h"
+#include "editor/VantrelEditor.h"
 #include "processor/VantrelProcessor.h"
 #include "support/CatalogueTree.h"
 #include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ThirdPartyPlugins.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +22,9 @@ namespace
     const char* const zamPlugin = "ZaMultiCompX2";
 
 
-    /** Hosts the plug-in through the processor and records its category as the window does for a
-        new live instance: from the instance's own description. */
-    juce::PluginDescription hostAndRemember (VantrelProcessor& processor, const juce::File& bundle)
+    /** Hosts the plug-in through the processor while its window is open, so the window sees the
+        new live instance; gives the instance's own description. */
+    juce::PluginDescription hostInWindow (VantrelProcessor& processor, const juce::File& bundle)
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
@@ -43,7 +46,6 @@ namespace
         else
             ADD_FAILURE() << "not hosted: " << processor.getStatusText();
 
-        rememberCategory (live);
         return live;
     }
 
@@ -82,9 +84,12 @@ TEST (CategoriesHosting, HostedPluginsRecordTheirCategoriesForTheNextCatalogue)
 
     VantrelProcessor processor;
     processor.prepareToPlay (44100.0, 512);
+    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+    ASSERT_NE (dynamic_cast<VantrelEditor*> (window.get()), nullptr);
+    EXPECT_FALSE (getCategoriesFile().exists());
 
-    const auto fixtureLive = hostAndRemember (processor, fixture);
-    const auto zamLive = hostAndRemember (processor, zam);
+    const auto fixtureLive = hostInWindow (processor, fixture);
+    const auto zamLive = hostInWindow (processor, zam);
     EXPECT_EQ (fixtureLive.fileOrIdentifier, fixture.getFullPathName());
     EXPECT_EQ (zamLive.fileOrIdentifier, zam.getFullPathName());
     EXPECT_EQ (fixtureLive.category, "Fx");
@@ -111,12 +116,56 @@ TEST (CategoriesHosting, HostedPluginsRecordTheirCategoriesForTheNextCatalogue)
     ASSERT_TRUE (file.setLastModificationTime (longAgo));
     const auto before = testsupport::fileBytes (file);
 
-    hostAndRemember (processor, zam);
-    hostAndRemember (processor, fixture);
+    hostInWindow (processor, zam);
+    hostInWindow (processor, fixture);
+
+    // A window opened afresh on a hosted plug-in records nothing new either.
+    window.reset (processor.createEditor());
 
     EXPECT_EQ (file.getLastModificationTime(), longAgo);
     EXPECT_EQ (testsupport::fileBytes (file), before);
 
     processor.unloadPlugin();
     testsupport::pumpMessagesFor (50);
+    window.reset();
+}
+
+// The developer switch writes the listing of exactly the catalogue that the chooser would show,
+// built from the processor's own formats, while the user's folder holds broken and hostile
+// module information (deep nesting, a FIFO): the window opens and nothing blocks.
+TEST (EditorListing, DeveloperSwitchWritesTheChoosersCatalogue)
+{
+    testsupport::TemporaryHome home;
+    testsupport::buildCatalogueTree (home);
+    testsupport::writeTreeCategoriesFile (home, testsupport::TreeCategories::valid);
+    const auto categoriesBefore = testsupport::fileBytes (getCategoriesFile());
+
+    const auto target = home.folder().getChildFile ("listing.txt");
+    VantrelProcessor processor;
+
+    {
+        const testsupport::ScopedEnvironment menu ("VNT_BENCH_MENU", target.getFullPathName().toStdString());
+        std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+        EXPECT_EQ (window->getWidth(), 888);
+    }
+
+    ASSERT_TRUE (target.existsAsFile());
+    const auto expected = makeCatalogueListing (buildPluginCatalogue (processor.formatManager));
+    EXPECT_EQ (testsupport::fileBytes (target), expected.replace ("\n", "\r\n").toStdString());
+    EXPECT_TRUE (expected.contains ("VST3 | maker: "));
+    EXPECT_EQ (testsupport::fileBytes (getCategoriesFile()), categoriesBefore);
+
+    // A relative path names a file in the current folder; one that cannot be written is ignored.
+    const auto previous = juce::File::getCurrentWorkingDirectory();
+    ASSERT_TRUE (home.folder().setAsCurrentWorkingDirectory());
+
+    for (const char* path : { "relative.txt", "missing/folder/listing.txt" })
+    {
+        SCOPED_TRACE (path);
+        const testsupport::ScopedEnvironment menu ("VNT_BENCH_MENU", path);
+        std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+        EXPECT_EQ (home.folder().getChildFile (path).existsAsFile(), juce::String (path) == "relative.txt");
+    }
+
+    previous.setAsCurrentWorkingDirectory();
 }
