@@ -241,11 +241,10 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
 
     rampblock::takeValues (ramps, numRamps, n);
 
-    ChunkControls c;
-    c.encoder = { controlOf (msMix, msMoving, msRamp.data()),
-                  controlOf (inMid, gainValues, gainRow[0]), controlOf (inSide, gainValues, gainRow[1]) };
-    c.decoder = { c.encoder.msMix, controlOf (outMid, gainValues, gainRow[2]),
-                  controlOf (outSide, gainValues, gainRow[3]), controlOf (bypassMix, gainValues, gainRow[4]) };
+    ChunkControls c { { controlOf (msMix, msMoving, msRamp.data()), controlOf (inMid, gainValues, gainRow[0]),
+                        controlOf (inSide, gainValues, gainRow[1]) },
+                      { controlOf (msMix, msMoving, msRamp.data()), controlOf (outMid, gainValues, gainRow[2]),
+                        controlOf (outSide, gainValues, gainRow[3]), controlOf (bypassMix, gainValues, gainRow[4]) } };
 
     // Delayed, the dry signal and the decoder's ramp come out of their delay lines; undelayed they
     // are the input and the encoder's ramp themselves, and the encoder records both into the

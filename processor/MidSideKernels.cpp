@@ -28,101 +28,98 @@ namespace midside
         // way, lane by lane. Explicit vectors rather than the compiler's own vectorisation keep
         // the loops free of run-time overlap checks and of copies split off into library calls.
         using Vec = float __attribute__ ((vector_size (32)));
-
-        // Every function that takes or returns a Vec is inlined, so no call passes one.
-       #if defined(__GNUC__) && ! defined(__clang__)
-        #pragma GCC diagnostic ignored "-Wpsabi"
-       #endif
         constexpr int lanes = (int) (sizeof (Vec) / sizeof (float));
 
+        // No helper takes or returns a Vec by value: every one is inlined, but the baseline
+        // instruction set passes such values differently and the compiler says so for each.
         template <typename T>
-        VANTREL_INLINE T load (const float* p) noexcept
+        VANTREL_INLINE void load (T& v, const float* p) noexcept
         {
-            if constexpr (std::is_same_v<T, float>)
+            std::memcpy (&v, p, sizeof v);
+        }
+
+        template <typename T>
+        VANTREL_INLINE void store (float* p, const T& v) noexcept
+        {
+            std::memcpy (p, &v, sizeof v);
+        }
+
+        // A control inside a loop, its steady value also in all lanes of a vector (made once,
+        // outside the loop), and its value at sample i: the steady one, or its own from i on.
+        struct LoopControl
+        {
+            const float* values;
+            float steady;
+            Vec steadyLanes;
+
+            explicit LoopControl (const Control& c) noexcept
+                : values (c.perSample), steady (c.steady),
+                  steadyLanes { c.steady, c.steady, c.steady, c.steady, c.steady, c.steady, c.steady, c.steady }
             {
-                return *p;
+                static_assert (lanes == 8);
             }
+        };
+
+        template <bool steady, typename T>
+        VANTREL_INLINE void at (T& v, const LoopControl& c, int i) noexcept
+        {
+            if constexpr (! steady)
+                load (v, c.values + i);
+            else if constexpr (std::is_same_v<T, float>)
+                v = c.steady;
             else
-            {
-                T v;
-                std::memcpy (&v, p, sizeof v);
-                return v;
-            }
+                v = c.steadyLanes;
         }
 
         template <typename T>
-        VANTREL_INLINE void store (float* p, T v) noexcept
+        VANTREL_INLINE void encodeSample (T& mid, T& side, const T& l, const T& r, const T& m, const T& gMid,
+                                          const T& gSide) noexcept
         {
-            if constexpr (std::is_same_v<T, float>)
-                *p = v;
-            else
-                std::memcpy (p, &v, sizeof v);
+            mid = (((l + r) * 0.5f - l) * m + l) * gMid;
+            side = (((l - r) * 0.5f - r) * m + r) * gSide;
         }
 
         template <typename T>
-        VANTREL_INLINE T splat (float v) noexcept
-        {
-            if constexpr (std::is_same_v<T, float>)
-                return v;
-            else
-                return T {} + v;
-        }
-
-        // A control's value at sample i: its steady value, or its own values from sample i on.
-        template <typename T, bool steady>
-        VANTREL_INLINE T at (const Control& c, int i) noexcept
-        {
-            if constexpr (steady)
-                return splat<T> (c.steady);
-            else
-                return load<T> (c.perSample + i);
-        }
-
-        template <typename T>
-        VANTREL_INLINE T encodeMid (T l, T r, T m, T gain) noexcept
-        {
-            return (((l + r) * 0.5f - l) * m + l) * gain;
-        }
-
-        template <typename T>
-        VANTREL_INLINE T encodeSide (T l, T r, T m, T gain) noexcept
-        {
-            return (((l - r) * 0.5f - r) * m + r) * gain;
-        }
-
-        template <typename T>
-        VANTREL_INLINE void decodeAt (T mid, T side, T dryL, T dryR, T a, T gM, T gS, T e, float* outL,
-                                      float* outR) noexcept
+        VANTREL_INLINE void decodeSample (float* outL, float* outR, const T& mid, const T& side, const T& dryL,
+                                          const T& dryR, const T& a, const T& gM, const T& gS, const T& e) noexcept
         {
             const T M = gM * mid;
             const T S = gS * side;
             const T wetL = M + a * S;
             const T wetR = (M - (S + S)) * a + S;
-            store (outL, (dryL - wetL) * e + wetL);
-            store (outR, (dryR - wetR) * e + wetR);
+            store (outL, T ((dryL - wetL) * e + wetL));
+            store (outR, T ((dryR - wetR) * e + wetR));
         }
 
-        // Samples 0..n-1, eight at a time and then one at a time.
+        // Samples 0..n-1, eight at a time and then one at a time; the step is told which by the
+        // type its first argument points to.
         template <typename Step>
         VANTREL_INLINE void forEachSample (int n, Step&& step) noexcept
         {
             int i = 0;
             for (; i + lanes <= n; i += lanes)
-                step (Vec {}, i);
+                step (static_cast<const Vec*> (nullptr), i);
             for (; i < n; ++i)
-                step (0.0f, i);
+                step (static_cast<const float*> (nullptr), i);
         }
 
         //==============================================================================
-        // The loops' arguments are copied into locals, so that no store can change them.
         template <bool msSteady, bool gainsSteady, bool record, bool recordMs>
-        VANTREL_INLINE void encodeLoop (LeftRight in, MidSide out, EncoderControls c, Recording rec, int n) noexcept
+        VANTREL_INLINE void encodeLoop (LeftRight in, MidSide out, const EncoderControls& controls, Recording rec,
+                                        int n) noexcept
         {
-            forEachSample (n, [=] (auto type, int i) VANTREL_INLINE_LAMBDA
+            const struct { LoopControl msMix, midGain, sideGain; } c { LoopControl (controls.msMix),
+                                                                       LoopControl (controls.midGain),
+                                                                       LoopControl (controls.sideGain) };
+            forEachSample (n, [&] (auto type, int i) VANTREL_INLINE_LAMBDA
             {
-                using T = decltype (type);
-                const T l = load<T> (in.left + i), r = load<T> (in.right + i);
-                const T m = at<T, msSteady> (c.msMix, i);
+                using T = std::remove_cv_t<std::remove_pointer_t<decltype (type)>>;
+                T l, r, m, gMid, gSide, mid, side;
+                load (l, in.left + i);
+                load (r, in.right + i);
+                at<msSteady> (m, c.msMix, i);
+                at<gainsSteady> (gMid, c.midGain, i);
+                at<gainsSteady> (gSide, c.sideGain, i);
 
                 if constexpr (record)
                 {
@@ -133,39 +130,65 @@ namespace midside
                 if constexpr (recordMs)
                     store (rec.msMix + i, m);
 
-                store (out.mid + i, encodeMid (l, r, m, at<T, gainsSteady> (c.midGain, i)));
-                store (out.side + i, encodeSide (l, r, m, at<T, gainsSteady> (c.sideGain, i)));
+                encodeSample (mid, side, l, r, m, gMid, gSide);
+                store (out.mid + i, mid);
+                store (out.side + i, side);
             });
         }
 
         // With dryIsOutput the dry signal is read from the output channels before they are written.
         template <bool msSteady, bool gainsSteady, bool dryIsOutput>
-        VANTREL_INLINE void decodeLoop (MidSide in, DryLeftRight dry, LeftRight out, DecoderControls c, int n) noexcept
+        VANTREL_INLINE void decodeLoop (MidSide in, DryLeftRight dry, LeftRight out, const DecoderControls& controls,
+                                        int n) noexcept
         {
-            forEachSample (n, [=] (auto type, int i) VANTREL_INLINE_LAMBDA
+            const struct { LoopControl msMix, midGain, sideGain, bypassMix; } c {
+                LoopControl (controls.msMix), LoopControl (controls.midGain), LoopControl (controls.sideGain),
+                LoopControl (controls.bypassMix)
+            };
+            const float* const dryL = dryIsOutput ? out.left : dry.left;
+            const float* const dryR = dryIsOutput ? out.right : dry.right;
+
+            forEachSample (n, [&] (auto type, int i) VANTREL_INLINE_LAMBDA
             {
-                using T = decltype (type);
-                const T dl = load<T> ((dryIsOutput ? out.left : dry.left) + i);
-                const T dr = load<T> ((dryIsOutput ? out.right : dry.right) + i);
-                decodeAt (load<T> (in.mid + i), load<T> (in.side + i), dl, dr, at<T, msSteady> (c.msMix, i),
-                          at<T, gainsSteady> (c.midGain, i), at<T, gainsSteady> (c.sideGain, i),
-                          at<T, gainsSteady> (c.bypassMix, i), out.left + i, out.right + i);
+                using T = std::remove_cv_t<std::remove_pointer_t<decltype (type)>>;
+                T mid, side, dl, dr, a, gM, gS, e;
+                load (mid, in.mid + i);
+                load (side, in.side + i);
+                load (dl, dryL + i);
+                load (dr, dryR + i);
+                at<msSteady> (a, c.msMix, i);
+                at<gainsSteady> (gM, c.midGain, i);
+                at<gainsSteady> (gS, c.sideGain, i);
+                at<gainsSteady> (e, c.bypassMix, i);
+                decodeSample (out.left + i, out.right + i, mid, side, dl, dr, a, gM, gS, e);
             });
         }
 
         // Undelayed, the decoder's matrix mix is the encoder's and the dry signal is the input,
         // which may be recorded; delayed, both come from buffers of their own.
         template <bool msSteady, bool gainsSteady, bool delayed, bool record, bool recordMs>
-        VANTREL_INLINE void encodeDecodeLoop (LeftRight io, DryLeftRight dry, EncoderControls enc, DecoderControls dec,
-                                              Recording rec, int n) noexcept
+        VANTREL_INLINE void encodeDecodeLoop (LeftRight io, DryLeftRight dry, const EncoderControls& encoder,
+                                              const DecoderControls& decoder, Recording rec, int n) noexcept
         {
             static_assert (! (delayed && record), "a delayed signal has been recorded by its delay lines");
 
-            forEachSample (n, [=] (auto type, int i) VANTREL_INLINE_LAMBDA
+            const struct { LoopControl msMix, midGain, sideGain; } enc { LoopControl (encoder.msMix),
+                                                                         LoopControl (encoder.midGain),
+                                                                         LoopControl (encoder.sideGain) };
+            const struct { LoopControl msMix, midGain, sideGain, bypassMix; } dec {
+                LoopControl (decoder.msMix), LoopControl (decoder.midGain), LoopControl (decoder.sideGain),
+                LoopControl (decoder.bypassMix)
+            };
+
+            forEachSample (n, [&] (auto type, int i) VANTREL_INLINE_LAMBDA
             {
-                using T = decltype (type);
-                const T l = load<T> (io.left + i), r = load<T> (io.right + i);
-                const T m = at<T, msSteady> (enc.msMix, i);
+                using T = std::remove_cv_t<std::remove_pointer_t<decltype (type)>>;
+                T l, r, m, gInMid, gInSide, mid, side, gOutMid, gOutSide, e;
+                load (l, io.left + i);
+                load (r, io.right + i);
+                at<msSteady> (m, enc.msMix, i);
+                at<gainsSteady> (gInMid, enc.midGain, i);
+                at<gainsSteady> (gInSide, enc.sideGain, i);
 
                 if constexpr (record)
                 {
@@ -176,19 +199,24 @@ namespace midside
                 if constexpr (recordMs)
                     store (rec.msMix + i, m);
 
-                const T mid = encodeMid (l, r, m, at<T, gainsSteady> (enc.midGain, i));
-                const T side = encodeSide (l, r, m, at<T, gainsSteady> (enc.sideGain, i));
-                T a = m, dl = l, dr = r;
+                encodeSample (mid, side, l, r, m, gInMid, gInSide);
+
+                at<gainsSteady> (gOutMid, dec.midGain, i);
+                at<gainsSteady> (gOutSide, dec.sideGain, i);
+                at<gainsSteady> (e, dec.bypassMix, i);
 
                 if constexpr (delayed)
                 {
-                    a = load<T> (dec.msMix.perSample + i);
-                    dl = load<T> (dry.left + i);
-                    dr = load<T> (dry.right + i);
+                    T a, dl, dr;
+                    load (a, dec.msMix.values + i);
+                    load (dl, dry.left + i);
+                    load (dr, dry.right + i);
+                    decodeSample (io.left + i, io.right + i, mid, side, dl, dr, a, gOutMid, gOutSide, e);
                 }
-
-                decodeAt (mid, side, dl, dr, a, at<T, gainsSteady> (dec.midGain, i), at<T, gainsSteady> (dec.sideGain, i),
-                          at<T, gainsSteady> (dec.bypassMix, i), io.left + i, io.right + i);
+                else
+                {
+                    decodeSample (io.left + i, io.right + i, mid, side, l, r, m, gOutMid, gOutSide, e);
+                }
             });
         }
 

@@ -16,8 +16,8 @@ namespace rampblock
     /** One ramp and where its n values go. */
     struct RampOutput
     {
-        juce::SmoothedValue<float>* ramp = nullptr;
-        float* values = nullptr;
+        juce::SmoothedValue<float>* ramp;
+        float* values;
     };
 
     /** Fills the values of up to maxRamps ramps for n samples and advances the ramps by n samples.
