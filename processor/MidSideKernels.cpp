@@ -285,6 +285,7 @@ namespace midside
         {
             const bool delayed = dry.left != io.left;
             jassert (! delayed || rec.left == nullptr);
+            jassert (! delayed || ! dec.msMix.isSteady());
             jassert (rec.left != nullptr || rec.msMix == nullptr);
             jassert (delayed || (enc.msMix.isSteady() == dec.msMix.isSteady()));
             const bool msSteady = enc.msMix.isSteady();

@@ -106,8 +106,9 @@ namespace midside
     void decode (MidSide input, DryLeftRight dry, LeftRight output, const DecoderControls& controls, int n) noexcept;
 
     /** Encodes and decodes with nothing in between, in place and in one pass: the results of encode
-        followed by decode. The dry signal is either the undelayed input (the channels themselves)
-        or buffers of their own. */
+        followed by decode. Undelayed, the dry signal is the input (the channels themselves) and the
+        decoder's matrix mix is the encoder's; delayed, the dry signal has buffers of its own and the
+        decoder's mix comes per sample, and nothing is recorded. */
     void encodeDecode (LeftRight channels, DryLeftRight dry, const EncoderControls& encoder,
                        const DecoderControls& decoder, int n, const Recording& recording = {}) noexcept;
 }
