@@ -1,8 +1,8 @@
 // What hosting a real plug-in inside the built bundle costs, against hosting it directly: Debian's
 // ZamCompX2 (and two instances of the mono ZamComp for Dual mono), opened through the framework's
 // VST3 hosting on its own and inside the built bundle as a host opens both. 60 seconds of stereo
-// noise at 48 kHz in blocks of 512, the variants interleaved round by round, the best round of
-// each counting. Prints nanoseconds per frame and the ratios; fails only when a plug-in cannot be
+// noise at 48 kHz in blocks of 512, the variants taking turns second by second, the best of seven
+// rounds of each counting. Prints nanoseconds per frame and the ratios; fails only when a plug-in cannot be
 // loaded or an output is no different from its input (then nothing was measured).
 
 #include "support/FixtureStates.h"
@@ -34,7 +34,7 @@ namespace
     constexpr int seconds = 60;
     constexpr int numBlocks = (int) (sampleRate * seconds) / blockSize;
     constexpr long long numFrames = (long long) numBlocks * blockSize;
-    constexpr int rounds = 5;
+    constexpr int rounds = 7;
     constexpr int stereoMode = 0, dualMonoMode = 1;
 
     using Instance = std::unique_ptr<juce::AudioPluginInstance>;
@@ -205,11 +205,12 @@ namespace
 
     float strayOf (const Noise& noise, const Variant& variant);
 
-    double timeRun (const Noise& noise, juce::AudioBuffer<float>& block, const Variant* variant)
+    double timeRun (const Noise& noise, juce::AudioBuffer<float>& block, const Variant* variant, int firstBlock,
+                    int endBlock)
     {
         const auto start = std::chrono::steady_clock::now();
 
-        for (int b = 0; b < numBlocks; ++b)
+        for (int b = firstBlock; b < endBlock; ++b)
         {
             noise.fill (block, b);
             if (variant != nullptr)
@@ -237,7 +238,8 @@ namespace
     }
 }
 
-int main()
+// With an argument only the variants whose names contain it are timed (for a profiler).
+int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     testsupport::Vst3Host host;
@@ -277,6 +279,13 @@ int main()
     auto dualMsOff = bundleHosting (host, bundle, dualMonoMode, monoZam, monoState, false, noise);
     auto dualMsOn = bundleHosting (host, bundle, dualMonoMode, monoZam, monoState, true, noise);
 
+    // For scale: the bundle hosting nothing, which is the framework's two VST3 layers (the host's
+    // and the bundle's own wrapper) around the engine; the bundle hosting a plug-in adds one more,
+    // the bundle's own hosting of it.
+    auto bundleAlone = create (host, bundle);
+    parametersNamed (*bundleAlone, "M/S")[0]->setValueNotifyingHost (0.0f);
+    prepare (*bundleAlone, 2);
+
     juce::MidiBuffer midi;
     auto through = [&midi] (juce::AudioPluginInstance& instance)
     {
@@ -306,18 +315,44 @@ int main()
     variants.push_back ({ "two ZamComp direct", throughTwoMono });
     variants.push_back ({ "in the bundle, Dual mono, M/S off", through (*dualMsOff) });
     variants.push_back ({ "in the bundle, Dual mono, M/S on", through (*dualMsOn) });
+    variants.push_back ({ "the bundle alone, nothing hosted", through (*bundleAlone) });
+    const size_t aloneIndex = variants.size() - 1;
 
     juce::AudioBuffer<float> block (2, blockSize);
     double fillOnly = 1.0e300;
 
+    if (argc > 1)
+    {
+        const juce::String only (argv[1]);
+        for (auto& v : variants)
+            if (! juce::String (v.name).contains (only))
+                v.process = [] (juce::AudioBuffer<float>&) {};
+    }
+
     for (auto& v : variants)
         v.stray = strayOf (noise, v);
 
+    // The variants take turns second by second, so that a change in the machine's load falls on
+    // all of them alike; each one's best round counts.
+    constexpr int segmentBlocks = (int) sampleRate / blockSize;
+
     for (int r = 0; r < rounds; ++r)
     {
-        fillOnly = std::min (fillOnly, timeRun (noise, block, nullptr));
-        for (auto& v : variants)
-            v.best = std::min (v.best, timeRun (noise, block, &v));
+        double fillRound = 0.0;
+        std::vector<double> round (variants.size(), 0.0);
+
+        for (int first = 0; first < numBlocks; first += segmentBlocks)
+        {
+            const int end = std::min (numBlocks, first + segmentBlocks);
+            fillRound += timeRun (noise, block, nullptr, first, end);
+
+            for (size_t v = 0; v < variants.size(); ++v)
+                round[v] += timeRun (noise, block, &variants[v], first, end);
+        }
+
+        fillOnly = std::min (fillOnly, fillRound);
+        for (size_t v = 0; v < variants.size(); ++v)
+            variants[v].best = std::min (variants[v].best, round[v]);
     }
 
     auto nsOf = [&] (const Variant& v) { return std::max (0.0, (v.best - fillOnly) / (double) numFrames); };
@@ -325,7 +360,7 @@ int main()
     std::printf ("\n  %-36s %10s %12s %22s\n", "", "ns/frame", "x direct", "largest change of input");
     bool allDiffer = true;
 
-    for (size_t i = 0; i < variants.size(); ++i)
+    for (size_t i = 0; i < aloneIndex; ++i)
     {
         const auto& v = variants[i];
         const auto& reference = variants[i < 3 ? 0 : 3];
@@ -333,10 +368,13 @@ int main()
         allDiffer = allDiffer && v.stray > 1.0e-3f;
     }
 
+    std::printf ("  %-36s %10.2f %12s %22.4f\n", variants[aloneIndex].name.c_str(), nsOf (variants[aloneIndex]), "",
+                 (double) variants[aloneIndex].stray);
+
     std::printf ("  (filling the host's buffer, taken off the figures above: %.3f ns/frame)\n", fillOnly / (double) numFrames);
     std::printf ("  bundle over direct, Stereo with M/S off: %+.2f ns/frame\n", nsOf (variants[1]) - nsOf (variants[0]));
 
-    for (auto* instance : { direct.get(), stereoMsOff.get(), stereoMsOn.get(), dualMsOff.get(), dualMsOn.get(),
+    for (auto* instance : { direct.get(), stereoMsOff.get(), stereoMsOn.get(), dualMsOff.get(), dualMsOn.get(), bundleAlone.get(),
                             directMono[0].get(), directMono[1].get() })
         instance->releaseResources();
 
