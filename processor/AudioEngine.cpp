@@ -191,9 +191,6 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
 {
     const int latency = totalLatency.load();
 
-    // Every target is set before any ramp moves: the ramps are independent, so this is the order
-    // of the per-sample definition as far as any value is concerned.
-    retarget (msMix, switchTarget (msParam));
     // The conversion from decibels is the dearest step of a steady chunk; the gain of an unchanged
     // value is the one computed before.
     auto gainOf = [this] (int index, const std::atomic<float>* raw)
@@ -207,6 +204,10 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
         return last.gain;
     };
 
+    // Every target is set before any ramp moves (also those of the decoder, which the per-sample
+    // definition sets after the hosted stage): the ramps are independent of one another and of
+    // the hosted plug-in, so no value changes.
+    retarget (msMix, switchTarget (msParam));
     retarget (inMid, gainOf (0, inMidParam));
     retarget (inSide, gainOf (1, inSideParam));
 
@@ -299,10 +300,12 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
                 if (delayed)
                     midside::encode (channels, ms, c.encoder, n);
                 else
-                    forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, msMoving, n, [&] (int offset, int length, const midside::Recording& recording)
-                    {
-                        midside::encode (channels.from (offset), ms.from (offset), c.encoder.from (offset), length, recording);
-                    });
+                    forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, msMoving, n,
+                                         [&] (int offset, int length, const midside::Recording& recording)
+                                         {
+                                             midside::encode (channels.from (offset), ms.from (offset),
+                                                              c.encoder.from (offset), length, recording);
+                                         });
 
                 runHostedStage (ms.mid, ms.side, n);
                 midside::decode (ms, dry, channels, c.decoder, n);
@@ -315,7 +318,8 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
     if (delayed)
         midside::encodeDecode (channels, dry, c.encoder, c.decoder, n);
     else
-        forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, msMoving, n, [&] (int offset, int length, const midside::Recording& recording)
+        forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, msMoving, n,
+                             [&] (int offset, int length, const midside::Recording& recording)
         {
             midside::encodeDecode (channels.from (offset), dry.from (offset), c.encoder.from (offset),
                                    c.decoder.from (offset), length, recording);
