@@ -138,14 +138,19 @@ namespace
         instance.prepareToPlay (sampleRate, blockSize);
     }
 
-    // How far the output strays from the input of the same block, at most.
+    // How far the output strays from the input of the same block at most, in the channel where
+    // it strays least: both channels must have been processed.
     float strayOf (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input)
     {
-        float worst = 0.0f;
+        float least = 1.0e30f;
         for (int ch = 0; ch < 2; ++ch)
+        {
+            float worst = 0.0f;
             for (int i = 0; i < blockSize; ++i)
                 worst = std::max (worst, std::abs (output.getSample (ch, i) - input.getSample (ch, i)));
-        return worst;
+            least = std::min (least, worst);
+        }
+        return least;
     }
 
     /** The built bundle, given a saved state that names the plug-in it is to host. */
@@ -220,7 +225,7 @@ namespace
         return std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
     }
 
-    // The largest change the variant makes to its input over its first ten seconds, outside the time.
+    // The change the variant makes to its input over its first ten seconds (see above), outside the time.
     float strayOf (const Noise& noise, const Variant& variant)
     {
         juce::AudioBuffer<float> block (2, blockSize), input (2, blockSize);
@@ -357,7 +362,7 @@ int main (int argc, char** argv)
 
     auto nsOf = [&] (const Variant& v) { return std::max (0.0, (v.best - fillOnly) / (double) numFrames); };
 
-    std::printf ("\n  %-36s %10s %12s %22s\n", "", "ns/frame", "x direct", "largest change of input");
+    std::printf ("\n  %-36s %10s %12s %22s\n", "", "ns/frame", "x direct", "change of input (min ch)");
     bool allDiffer = true;
 
     for (size_t i = 0; i < aloneIndex; ++i)
