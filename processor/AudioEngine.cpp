@@ -38,10 +38,10 @@ namespace
     }
 
     // The chunk in spans that end where one of the lines wraps, each with the write positions
-    // of the lines, for an encoder that records its input as it passes (and the M/S ramp when
-    // asked). Every line moves on by n samples.
+    // of the lines, for an encoder that records its input and the M/S ramp as it passes. Every
+    // line moves on by n samples.
     template <typename Body>
-    void forEachRecordedSpan (DelayLine& left, DelayLine& right, DelayLine& ms, bool recordMs, int n, Body&& body) noexcept
+    void forEachRecordedSpan (DelayLine& left, DelayLine& right, DelayLine& ms, int n, Body&& body) noexcept
     {
         DelayLine* const lines[] = { &left, &right, &ms };
 
@@ -57,8 +57,7 @@ namespace
                 return;
             }
 
-            body (done, length, midside::Recording { left.writePointer(), right.writePointer(),
-                                                     recordMs ? ms.writePointer() : nullptr });
+            body (done, length, midside::Recording { left.writePointer(), right.writePointer(), ms.writePointer() });
 
             for (auto* line : lines)
                 line->advance (length);
@@ -92,7 +91,6 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
     msRamp.assign ((size_t) maxBlockSize, 0.0f);
     msRampDelayed.assign ((size_t) maxBlockSize, 0.0f);
     gainRampValues.assign ((size_t) (gainRampCount * maxBlockSize), 0.0f);
-    msRampUnwritten = 0;
 
     // Room for what a hosted plug-in might write into its MIDI buffer, so that it never grows on
     // the audio thread.
@@ -249,26 +247,8 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
 
     // Delayed, the dry signal and the decoder's ramp come out of their delay lines; undelayed they
     // are the input and the encoder's ramp themselves, and the encoder records both into the
-    // lines as it passes (the lines keep them for a later latency). A steady M/S ramp is not
-    // written sample by sample: its line notes how many of its last samples hold that value and
-    // writes them when it is read or the ramp moves.
+    // lines as it passes (the lines keep them for a later latency).
     midside::DryLeftRight dry { L, R };
-
-    auto writeUnwrittenMsRamp = [this]
-    {
-        msRampDelay.fillHistory (msRampUnwritten, msRampUnwrittenValue);
-        msRampUnwritten = 0;
-    };
-
-    if (delayed || msMoving)
-    {
-        writeUnwrittenMsRamp();
-    }
-    else
-    {
-        msRampUnwritten = std::min (msRampUnwritten + n, DelayLine::capacity);
-        msRampUnwrittenValue = msMix.getTargetValue();
-    }
 
     if (delayed)
     {
@@ -300,7 +280,7 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
                 if (delayed)
                     midside::encode (channels, ms, c.encoder, n);
                 else
-                    forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, msMoving, n,
+                    forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, n,
                                          [&] (int offset, int length, const midside::Recording& recording)
                                          {
                                              midside::encode (channels.from (offset), ms.from (offset),
@@ -318,7 +298,7 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
     if (delayed)
         midside::encodeDecode (channels, dry, c.encoder, c.decoder, n);
     else
-        forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, msMoving, n,
+        forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, n,
                              [&] (int offset, int length, const midside::Recording& recording)
         {
             midside::encodeDecode (channels.from (offset), dry.from (offset), c.encoder.from (offset),

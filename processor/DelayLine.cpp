@@ -88,25 +88,3 @@ void DelayLine::advance (int n) noexcept
     if (writePos >= size)
         writePos -= size;
 }
-
-void DelayLine::fillHistory (int count, float value) noexcept
-{
-    const int size = (int) buffer.size();
-    count = std::min (count, size);
-
-    if (count <= 0)
-        return;
-
-    float* const ring = buffer.data();
-    const int start = writePos - count;
-
-    if (start >= 0)
-    {
-        std::fill (ring + start, ring + writePos, value);
-    }
-    else
-    {
-        std::fill (ring, ring + writePos, value);
-        std::fill (ring + size + start, ring + size, value);
-    }
-}

@@ -31,7 +31,4 @@ struct DelayLine
     int spaceBeforeWrap() const noexcept { return (int) buffer.size() - writePos; }
     float* writePointer() noexcept { return buffer.data() + writePos; }
     void advance (int n) noexcept;
-
-    /** Sets the last count samples written (all of them when count is at least the size) to value. */
-    void fillHistory (int count, float value) noexcept;
 };

@@ -148,13 +148,10 @@ public:
     juce::SmoothedValue<float> inMid, inSide, outMid, outSide, bypassMix, msMix;
 
     // Engine, audio thread. The chunk's values of the five gain ramps (in, out, bypass) while any
-    // of them moves: gainRampCount rows of maxBlockSize, sized in prepareToPlay. The last samples
-    // of msRampDelay that a steady M/S ramp has not written yet (all of them msRampUnwrittenValue),
-    // reset by prepareToPlay. The last decibel value of each gain parameter and its gain.
+    // of them moves: gainRampCount rows of maxBlockSize, sized in prepareToPlay. The last decibel
+    // value of each gain parameter and its gain.
     static constexpr int gainRampCount = 5;
     std::vector<float> gainRampValues;
-    int msRampUnwritten = 0;
-    float msRampUnwrittenValue = 0.0f;
     struct LastGain { float decibels = std::numeric_limits<float>::quiet_NaN(); float gain = 0.0f; };
     std::array<LastGain, 4> lastGains {};
 

@@ -118,7 +118,7 @@ namespace
     }
 
     // Out of place the line gives what it gives in place, and leaves its input alone; samples
-    // written through its write pointer, and the history it fills, read back as if processed.
+    // written through its write pointer read back as if processed.
     TEST (DelayLine, OutOfPlaceAndWrittenDirectlyAgreeWithInPlace)
     {
         auto inPlace = preparedLine(), outOfPlace = preparedLine(), direct = preparedLine();
@@ -148,15 +148,5 @@ namespace
 
         EXPECT_EQ (direct.writePos, inPlace.writePos);
         EXPECT_EQ (direct.buffer, inPlace.buffer);
-
-        // The last 150 samples (across the wrap) set to one value, the rest as written.
-        auto filled = inPlace.buffer;
-        for (int k = 1; k <= 150; ++k)
-            filled[(size_t) ((inPlace.writePos - k + DelayLine::capacity) % DelayLine::capacity)] = 0.5f;
-        direct.fillHistory (150, 0.5f);
-        EXPECT_EQ (direct.buffer, filled);
-
-        direct.fillHistory (DelayLine::capacity + 5, 2.0f);
-        EXPECT_TRUE (std::all_of (direct.buffer.begin(), direct.buffer.end(), [] (float x) { return x == 2.0f; }));
     }
 }
