@@ -1,7 +1,12 @@
 // Times the Mid/Side engine against a plain copy of the same stereo buffers: 60 seconds of audio at
 // 48 kHz in blocks of 512, with nothing hosted and with an in-process pass-through instance, once
-// with steady parameters and once with every ramp kept moving. Prints figures; asserts nothing.
+// with steady parameters and once with every ramp kept moving. Beside them, the engine's kernels
+// alone, without a processor, and the parts of the work that bound it: the writes of the delay
+// lines that the bypass needs, and the ramps' chains of additions. Prints figures; asserts nothing.
 
+#include "processor/DelayLine.h"
+#include "processor/MidSideKernels.h"
+#include "processor/RampBlock.h"
 #include "processor/VantrelProcessor.h"
 #include "support/TestInstances.h"
 
@@ -9,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -24,7 +30,7 @@ namespace
     constexpr int numBlocks = (int) (sampleRate * seconds) / blockSize;
     constexpr long long numFrames = (long long) numBlocks * blockSize;
     constexpr int sourceBlocks = 94; // about one second of source audio, played in a loop
-    constexpr int rounds = 7;
+    constexpr int rounds = 15;
 
     struct Source
     {
@@ -65,6 +71,78 @@ namespace
             raw->store (0.0f);
         p.msParam->store (1.0f);
     }
+
+    // The kernels as the engine drives them, without a processor: the controls of a chunk, its
+    // ramps and the two dry delay lines (at their real size, so that their writes leave the cache
+    // as the engine's do).
+    struct KernelRig
+    {
+        explicit KernelRig (bool moving) : rampsMoving (moving)
+        {
+            for (auto* line : { &dryLeft, &dryRight })
+                line->prepare();
+
+            for (auto& ramp : ramps)
+            {
+                ramp.reset (sampleRate, 0.02);
+                ramp.setCurrentAndTargetValue (1.0f);
+            }
+        }
+
+        // Every ramp restarts before every block, as the engine's do when every parameter moves.
+        void takeRamps (int blockIndex)
+        {
+            rampblock::RampOutput outputs[rampblock::maxRamps];
+
+            for (int r = 0; r < rampblock::maxRamps; ++r)
+            {
+                ramps[(size_t) r].setTargetValue ((blockIndex & 1) != 0 ? 0.25f + 0.1f * (float) r : 1.0f);
+                outputs[r] = { &ramps[(size_t) r], values[(size_t) r].data() };
+            }
+
+            rampblock::takeValues (outputs, rampblock::maxRamps, blockSize);
+        }
+
+        midside::Control control (int r) const
+        {
+            return rampsMoving ? midside::Control::values (values[(size_t) r].data())
+                               : midside::Control::constant (r == 5 ? 0.0f : 1.0f);
+        }
+
+        void encodeDecode (juce::AudioBuffer<float>& buffer, int blockIndex, bool record)
+        {
+            if (rampsMoving)
+                takeRamps (blockIndex);
+
+            const midside::EncoderControls encoder { control (0), control (1), control (2) };
+            const midside::DecoderControls decoder { control (0), control (3), control (4), control (5) };
+            const midside::LeftRight io { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+            midside::Recording recording;
+
+            // A block of 512 never straddles the end of a ring of 262144.
+            if (record)
+                recording = { dryLeft.writePointer(), dryRight.writePointer(), nullptr };
+
+            midside::encodeDecode (io, { io.left, io.right }, encoder, decoder, blockSize, recording);
+
+            if (record)
+                for (auto* line : { &dryLeft, &dryRight })
+                    line->advance (blockSize);
+        }
+
+        void writeDelayLines (juce::AudioBuffer<float>& buffer)
+        {
+            dryLeft.process (buffer.getWritePointer (0), blockSize, 0);
+            dryRight.process (buffer.getWritePointer (1), blockSize, 0);
+        }
+
+        const bool rampsMoving;
+        DelayLine dryLeft, dryRight;
+        std::array<juce::SmoothedValue<float>, rampblock::maxRamps> ramps;
+        std::array<std::vector<float>, rampblock::maxRamps> values { std::vector<float> (blockSize), std::vector<float> (blockSize),
+                                                                    std::vector<float> (blockSize), std::vector<float> (blockSize),
+                                                                    std::vector<float> (blockSize), std::vector<float> (blockSize) };
+    };
 
     struct Variant
     {
@@ -125,6 +203,18 @@ namespace
         variants.push_back ({ "engine, nothing hosted", engine (*bare) });
         variants.push_back ({ "engine, pass-through hosted", engine (*hosting) });
 
+        KernelRig rig (rampsMoving);
+        variants.push_back ({ "kernel alone, no delay lines", [&] (juce::AudioBuffer<float>& buffer, int index)
+                              { rig.encodeDecode (buffer, index, false); } });
+        variants.push_back ({ "kernel alone, dry lines written", [&] (juce::AudioBuffer<float>& buffer, int index)
+                              { rig.encodeDecode (buffer, index, true); } });
+        variants.push_back ({ "  of it: dry lines' writes", [&] (juce::AudioBuffer<float>& buffer, int)
+                              { rig.writeDelayLines (buffer); } });
+
+        if (rampsMoving)
+            variants.push_back ({ "  of it: six ramps' values", [&] (juce::AudioBuffer<float>&, int index)
+                                  { rig.takeRamps (index); } });
+
         // The host's own work (filling its buffer) is timed alone and taken off every variant, so
         // the figures are what each variant adds to it. Rounds interleave the variants so that they
         // share the machine's state; the best round of each counts.
@@ -144,15 +234,17 @@ namespace
         const double copyNs = std::max (1.0e-3, (variants[0].best - fillOnly) / (double) numFrames);
 
         std::printf ("\n%s\n", title);
-        std::printf ("  %-30s %10s %9s %26s\n", "", "ns/frame", "x copy", "share of one core (48 kHz)");
+        std::printf ("  %-32s %10s %9s %26s\n", "", "ns/frame", "x copy", "share of one core (48 kHz)");
 
         for (auto& v : variants)
         {
             const double ns = std::max (0.0, (v.best - fillOnly) / (double) numFrames);
             const double coreShare = ns * sampleRate / 1.0e9 * 100.0;
-            std::printf ("  %-30s %10.3f %9.2f %25.4f %%\n", v.name.c_str(), ns, ns / copyNs, coreShare);
+            std::printf ("  %-32s %10.3f %9.2f %25.4f %%\n", v.name.c_str(), ns, ns / copyNs, coreShare);
         }
 
+        const double hostedExtra = (variants[2].best - variants[1].best) / (double) numFrames;
+        std::printf ("  pass-through hosting adds %.3f ns/frame, %.2f times the plain copy\n", hostedExtra, hostedExtra / copyNs);
         std::printf ("  (filling the host's buffer, taken off the figures above: %.3f ns/frame; check %g)\n",
                      fillOnly / (double) numFrames, (double) sink);
     }

@@ -1,7 +1,9 @@
 #include "processor/VantrelProcessor.h"
 
 #include "processor/MessageThreadLock.h"
+#include "processor/MidSideKernels.h"
 #include "processor/Parameters.h"
+#include "processor/RampBlock.h"
 
 #include <algorithm>
 
@@ -23,112 +25,52 @@ namespace
             ramp.setTargetValue (target);
     }
 
-    // The next n values of a ramp, exactly those of n calls of getNextValue. A moving ramp is
-    // stepped in a local copy, so that its state stays in registers.
-    void takeRampValues (juce::SmoothedValue<float>& ramp, float* values, int n) noexcept
+    // The controls of one chunk, once its ramps have been stepped and its delays run.
+    struct ChunkControls
     {
-        if (! ramp.isSmoothing())
+        midside::EncoderControls encoder;
+        midside::DecoderControls decoder;
+    };
+
+    midside::Control controlOf (const juce::SmoothedValue<float>& ramp, bool perSample, const float* values) noexcept
+    {
+        return perSample ? midside::Control::values (values) : midside::Control::constant (ramp.getTargetValue());
+    }
+
+    // The chunk in spans that end where one of the lines wraps, each with the write positions
+    // of the lines, for an encoder that records its input and the M/S ramp as it passes. Every
+    // line moves on by n samples.
+    template <typename Body>
+    void forEachRecordedSpan (DelayLine& left, DelayLine& right, DelayLine& ms, int n, Body&& body) noexcept
+    {
+        DelayLine* const lines[] = { &left, &right, &ms };
+
+        for (int done = 0; done < n;)
         {
-            std::fill (values, values + n, ramp.getTargetValue());
-            return;
-        }
+            int length = n - done;
+            for (auto* line : lines)
+                length = std::min (length, line->spaceBeforeWrap());
 
-        auto stepped = ramp;
-        for (int i = 0; i < n; ++i)
-            values[i] = stepped.getNextValue();
-        ramp = stepped;
-    }
+            if (length <= 0)
+            {
+                body (done, n - done, midside::Recording {}); // unprepared lines record nothing
+                return;
+            }
 
-    // The encoder and decoder, once with gains that stay put for the chunk (constants, so that
-    // the loop vectorises) and once with moving gains stepped per sample in local copies of their
-    // ramps. Both do the same operations in the same order. The pointers never overlap: the host's
-    // two channels and the engine's own buffers.
-    void encodeSteady (const float* __restrict L, const float* __restrict R, const float* __restrict msRamp,
-                       float* __restrict mid, float* __restrict side, int n, float gMid, float gSide) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-        {
-            const float m = msRamp[i];
-            mid[i] = (((L[i] + R[i]) * 0.5f - L[i]) * m + L[i]) * gMid;
-            side[i] = (((L[i] - R[i]) * 0.5f - R[i]) * m + R[i]) * gSide;
+            body (done, length, midside::Recording { left.writePointer(), right.writePointer(), ms.writePointer() });
+
+            for (auto* line : lines)
+                line->advance (length);
+
+            done += length;
         }
     }
 
-    void encodeMoving (const float* __restrict L, const float* __restrict R, const float* __restrict msRamp,
-                       float* __restrict mid, float* __restrict side, int n,
-                       juce::SmoothedValue<float>& inMid, juce::SmoothedValue<float>& inSide) noexcept
+    // A slot whose buffer was sized for a shorter block (or never) is skipped rather than overrun.
+    bool canRunHosted (const HostedSlot& slot, int n) noexcept
     {
-        auto gMid = inMid;
-        auto gSide = inSide;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float m = msRamp[i];
-            mid[i] = (((L[i] + R[i]) * 0.5f - L[i]) * m + L[i]) * gMid.getNextValue();
-            side[i] = (((L[i] - R[i]) * 0.5f - R[i]) * m + R[i]) * gSide.getNextValue();
-        }
-
-        inMid = gMid;
-        inSide = gSide;
-    }
-
-    inline void decodeSample (float& L, float& R, float dryL, float dryR, float mid, float side, float a,
-                              float gM, float gS, float e) noexcept
-    {
-        const float M = gM * mid;
-        const float S = gS * side;
-        const float wetL = M + a * S;
-        const float wetR = (M - (S + S)) * a + S;
-
-        L = (dryL - wetL) * e + wetL;
-        R = (dryR - wetR) * e + wetR;
-    }
-
-    // With dryIsOutput the dry signal is read from L and R themselves (dryL and dryR are unused).
-    template <bool dryIsOutput>
-    void decodeSteady (float* __restrict L, float* __restrict R, const float* __restrict dryL,
-                       const float* __restrict dryR, const float* __restrict mid, const float* __restrict side,
-                       const float* __restrict msRampDelayed, int n, float gM, float gS, float e) noexcept
-    {
-        for (int i = 0; i < n; ++i)
-            decodeSample (L[i], R[i], dryIsOutput ? L[i] : dryL[i], dryIsOutput ? R[i] : dryR[i],
-                          mid[i], side[i], msRampDelayed[i], gM, gS, e);
-    }
-
-    template <bool dryIsOutput>
-    void decodeMoving (float* __restrict L, float* __restrict R, const float* __restrict dryL,
-                       const float* __restrict dryR, const float* __restrict mid, const float* __restrict side,
-                       const float* __restrict msRampDelayed, int n, juce::SmoothedValue<float>& outMid,
-                       juce::SmoothedValue<float>& outSide, juce::SmoothedValue<float>& bypassMix) noexcept
-    {
-        auto gMid = outMid;
-        auto gSide = outSide;
-        auto bypass = bypassMix;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float gM = gMid.getNextValue();
-            const float gS = gSide.getNextValue();
-            const float e = bypass.getNextValue();
-            decodeSample (L[i], R[i], dryIsOutput ? L[i] : dryL[i], dryIsOutput ? R[i] : dryR[i],
-                          mid[i], side[i], msRampDelayed[i], gM, gS, e);
-        }
-
-        outMid = gMid;
-        outSide = gSide;
-        bypassMix = bypass;
-    }
-
-    template <bool dryIsOutput>
-    void decode (float* L, float* R, const float* dryL, const float* dryR, const float* mid, const float* side,
-                 const float* msRampDelayed, int n, juce::SmoothedValue<float>& outMid,
-                 juce::SmoothedValue<float>& outSide, juce::SmoothedValue<float>& bypassMix) noexcept
-    {
-        if (outMid.isSmoothing() || outSide.isSmoothing() || bypassMix.isSmoothing())
-            decodeMoving<dryIsOutput> (L, R, dryL, dryR, mid, side, msRampDelayed, n, outMid, outSide, bypassMix);
-        else
-            decodeSteady<dryIsOutput> (L, R, dryL, dryR, mid, side, msRampDelayed, n, outMid.getTargetValue(),
-                                       outSide.getTargetValue(), bypassMix.getTargetValue());
+        return slot.instance != nullptr && slot.channelBuffer.getNumChannels() >= 2
+            && slot.channelBuffer.getNumSamples() >= n;
     }
 }
 
@@ -148,6 +90,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
 
     msRamp.assign ((size_t) maxBlockSize, 0.0f);
     msRampDelayed.assign ((size_t) maxBlockSize, 0.0f);
+    gainRampValues.assign ((size_t) (gainRampCount * maxBlockSize), 0.0f);
 
     // Room for what a hosted plug-in might write into its MIDI buffer, so that it never grows on
     // the audio thread.
@@ -230,7 +173,9 @@ void VantrelProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mid
     // Before the first preparation the work buffers are empty: rather than write past them, the
     // host's audio is left as it is.
     if (midSideBuffer.getNumSamples() < maxBlockSize || dryBuffer.getNumSamples() < maxBlockSize
-        || (int) msRamp.size() < maxBlockSize || (int) msRampDelayed.size() < maxBlockSize)
+        || (int) msRamp.size() < maxBlockSize || (int) msRampDelayed.size() < maxBlockSize
+        || (int) gainRampValues.size() < gainRampCount * maxBlockSize
+        || dryDelay[0].buffer.empty() || dryDelay[1].buffer.empty() || msRampDelay.buffer.empty())
         return;
 
     float* left = buffer.getWritePointer (0);
@@ -244,100 +189,157 @@ void VantrelProcessor::processMidSideChunk (float* L, float* R, int n) noexcept
 {
     const int latency = totalLatency.load();
 
-    // Without latency the delayed dry signal is the input itself and the decoder's ramp is the
-    // encoder's: the delay lines still record both, but the copies into the work buffers, which
-    // would come back unchanged, are left out.
-    const bool delayed = latency > 0;
-    float* dryL = dryBuffer.getWritePointer (0);
-    float* dryR = dryBuffer.getWritePointer (1);
-
-    if (delayed)
+    // The conversion from decibels is the dearest step of a steady chunk; the gain of an unchanged
+    // value is the one computed before.
+    auto gainOf = [this] (int index, const std::atomic<float>* raw)
     {
-        std::copy (L, L + n, dryL);
-        std::copy (R, R + n, dryR);
-        dryDelay[0].process (dryL, n, latency);
-        dryDelay[1].process (dryR, n, latency);
-    }
-    else
-    {
-        dryDelay[0].process (L, n, 0);
-        dryDelay[1].process (R, n, 0);
-    }
+        auto& last = lastGains[(size_t) index];
+        const float decibels = targetOf (raw);
 
-    retarget (msMix, switchTarget (msParam));
-    takeRampValues (msMix, msRamp.data(), n);
+        if (! (decibels == last.decibels))
+            last = { decibels, dbToGain (decibels) };
 
-    const float* decoderRamp = msRamp.data();
-
-    if (delayed)
-    {
-        std::copy (msRamp.begin(), msRamp.begin() + n, msRampDelayed.begin());
-        msRampDelay.process (msRampDelayed.data(), n, latency);
-        decoderRamp = msRampDelayed.data();
-    }
-    else
-    {
-        msRampDelay.process (msRamp.data(), n, 0);
-    }
-
-    retarget (inMid, dbToGain (targetOf (inMidParam)));
-    retarget (inSide, dbToGain (targetOf (inSideParam)));
-
-    float* mid = midSideBuffer.getWritePointer (0);
-    float* side = midSideBuffer.getWritePointer (1);
-
-    if (inMid.isSmoothing() || inSide.isSmoothing())
-        encodeMoving (L, R, msRamp.data(), mid, side, n, inMid, inSide);
-    else
-        encodeSteady (L, R, msRamp.data(), mid, side, n, inMid.getTargetValue(), inSide.getTargetValue());
-
-    runHostedStage (mid, side, n);
-
-    const int listen = juce::roundToInt (targetOf (listenParam));
-    retarget (outMid, listen == ListenSide ? 0.0f : dbToGain (targetOf (outMidParam)));
-    retarget (outSide, listen == ListenMid ? 0.0f : dbToGain (targetOf (outSideParam)));
-    retarget (bypassMix, switchTarget (bypassParam));
-
-    if (delayed)
-        decode<false> (L, R, dryL, dryR, mid, side, decoderRamp, n, outMid, outSide, bypassMix);
-    else
-        decode<true> (L, R, nullptr, nullptr, mid, side, decoderRamp, n, outMid, outSide, bypassMix);
-}
-
-void VantrelProcessor::runHostedStage (float* mid, float* side, int n) noexcept
-{
-    // Only ever try the lock: when it is busy the chunk passes on without the hosted plug-in.
-    const juce::SpinLock::ScopedTryLockType lock (slotLock);
-
-    if (! lock.isLocked() || ! prepared.load())
-        return;
-
-    // A slot whose buffer was sized for a shorter block (or never) is skipped rather than overrun.
-    auto canRun = [n] (const HostedSlot& slot)
-    {
-        return slot.instance != nullptr && slot.channelBuffer.getNumChannels() >= 2
-            && slot.channelBuffer.getNumSamples() >= n;
+        return last.gain;
     };
 
+    // Every target is set before any ramp moves (also those of the decoder, which the per-sample
+    // definition sets after the hosted stage): the ramps are independent of one another and of
+    // the hosted plug-in, so no value changes.
+    retarget (msMix, switchTarget (msParam));
+    retarget (inMid, gainOf (0, inMidParam));
+    retarget (inSide, gainOf (1, inSideParam));
+
+    const int listen = juce::roundToInt (targetOf (listenParam));
+    retarget (outMid, listen == ListenSide ? 0.0f : gainOf (2, outMidParam));
+    retarget (outSide, listen == ListenMid ? 0.0f : gainOf (3, outSideParam));
+    retarget (bypassMix, switchTarget (bypassParam));
+
+    // The chunk's ramp values, all moving ramps in one pass. A steady ramp stays a constant for
+    // the loops, except that with any gain moving all five gains come as values; the M/S ramp
+    // comes as values whenever it has to pass through its delay line.
+    const bool delayed = latency > 0;
+    const bool msMoving = msMix.isSmoothing();
+    const bool msValues = msMoving || delayed;
+    const bool gainValues = inMid.isSmoothing() || inSide.isSmoothing() || outMid.isSmoothing()
+                         || outSide.isSmoothing() || bypassMix.isSmoothing();
+
+    juce::SmoothedValue<float>* const gains[gainRampCount] = { &inMid, &inSide, &outMid, &outSide, &bypassMix };
+    float* gainRow[gainRampCount];
+    rampblock::RampOutput ramps[rampblock::maxRamps];
+    int numRamps = 0;
+
+    for (int g = 0; g < gainRampCount; ++g)
+        gainRow[g] = gainRampValues.data() + g * maxBlockSize;
+
+    if (msValues)
+        ramps[numRamps++] = { &msMix, msRamp.data() };
+
+    if (gainValues)
+        for (int g = 0; g < gainRampCount; ++g)
+            ramps[numRamps++] = { gains[g], gainRow[g] };
+
+    rampblock::takeValues (ramps, numRamps, n);
+
+    ChunkControls c { { controlOf (msMix, msMoving, msRamp.data()), controlOf (inMid, gainValues, gainRow[0]),
+                        controlOf (inSide, gainValues, gainRow[1]) },
+                      { controlOf (msMix, msMoving, msRamp.data()), controlOf (outMid, gainValues, gainRow[2]),
+                        controlOf (outSide, gainValues, gainRow[3]), controlOf (bypassMix, gainValues, gainRow[4]) } };
+
+    // Delayed, the dry signal and the decoder's ramp come out of their delay lines; undelayed they
+    // are the input and the encoder's ramp themselves, and the encoder records both into the
+    // lines as it passes (the lines keep them for a later latency).
+    midside::DryLeftRight dry { L, R };
+
+    if (delayed)
+    {
+        float* dryL = dryBuffer.getWritePointer (0);
+        float* dryR = dryBuffer.getWritePointer (1);
+        dryDelay[0].process (L, dryL, n, latency);
+        dryDelay[1].process (R, dryR, n, latency);
+        msRampDelay.process (msRamp.data(), msRampDelayed.data(), n, latency);
+        dry = { dryL, dryR };
+        c.decoder.msMix = midside::Control::values (msRampDelayed.data());
+    }
+
+    const midside::LeftRight channels { L, R };
+
+    {
+        // Only ever try the lock: when it is busy the chunk passes on without the hosted plug-in.
+        const juce::SpinLock::ScopedTryLockType lock (slotLock);
+
+        if (lock.isLocked() && prepared.load())
+        {
+            const bool stereo = activeMode == Stereo && slotCount == 1 && canRunHosted (slots[0], n);
+
+            if (stereo || (activeMode == DualMono && slotCount == 2))
+            {
+                // A stereo instance gets Mid and Side written straight into its own buffer.
+                auto& buffer = stereo ? slots[0].channelBuffer : midSideBuffer;
+                const midside::MidSide ms { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+
+                if (delayed)
+                    midside::encode (channels, ms, c.encoder, n);
+                else
+                    forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, n,
+                                         [&] (int offset, int length, const midside::Recording& recording)
+                                         {
+                                             midside::encode (channels.from (offset), ms.from (offset),
+                                                              c.encoder.from (offset), length, recording);
+                                         });
+
+                runHostedStage (ms.mid, ms.side, n);
+                midside::decode (ms, dry, channels, c.decoder, n);
+                return;
+            }
+        }
+    }
+
+    // Nothing hosted (or the lock busy): encoded and decoded in one pass.
+    if (delayed)
+        midside::encodeDecode (channels, dry, c.encoder, c.decoder, n);
+    else
+        forEachRecordedSpan (dryDelay[0], dryDelay[1], msRampDelay, n,
+                             [&] (int offset, int length, const midside::Recording& recording)
+        {
+            midside::encodeDecode (channels.from (offset), dry.from (offset), c.encoder.from (offset),
+                                   c.decoder.from (offset), length, recording);
+        });
+}
+
+// Called with slotLock held. Mid and Side may already lie in a stereo instance's buffer, where
+// the encoder put them.
+void VantrelProcessor::runHostedStage (float* mid, float* side, int n) noexcept
+{
     if (activeMode == Stereo && slotCount == 1)
     {
         auto& slot = slots[0];
 
-        if (! canRun (slot))
+        if (! canRunHosted (slot, n))
             return;
 
         juce::AudioBuffer<float> view (slot.channelBuffer.getArrayOfWritePointers(),
                                        slot.channelBuffer.getNumChannels(), n);
-        view.clear();
-        view.copyFrom (0, 0, mid, n);
-        view.copyFrom (1, 0, side, n);
+
+        // The instance's buffer is cleared except where Mid and Side are about to go.
+        for (int ch = 2; ch < view.getNumChannels(); ++ch)
+            view.clear (ch, 0, n);
+
+        float* const channel0 = view.getWritePointer (0);
+        float* const channel1 = view.getWritePointer (1);
+
+        if (mid != channel0)
+            std::copy (mid, mid + n, channel0);
+        if (side != channel1)
+            std::copy (side, side + n, channel1);
 
         slot.instance->setPlayHead (getPlayHead());
         emptyMidi.clear();
         slot.instance->processBlock (view, emptyMidi);
 
-        std::copy (view.getReadPointer (0), view.getReadPointer (0) + n, mid);
-        std::copy (view.getReadPointer (1), view.getReadPointer (1) + n, side);
+        if (mid != channel0)
+            std::copy (channel0, channel0 + n, mid);
+        if (side != channel1)
+            std::copy (channel1, channel1 + n, side);
     }
     else if (activeMode == DualMono && slotCount == 2)
     {
@@ -347,7 +349,7 @@ void VantrelProcessor::runHostedStage (float* mid, float* side, int n) noexcept
         {
             auto& slot = slots[s];
 
-            if (! canRun (slot))
+            if (! canRunHosted (slot, n))
                 continue;
 
             float* x = signals[s];

@@ -13,12 +13,19 @@ void DelayLine::clear() noexcept
     std::fill (buffer.begin(), buffer.end(), 0.0f);
 }
 
-void DelayLine::process (float* data, int n, int delay) noexcept
+void DelayLine::process (const float* input, float* output, int n, int delay) noexcept
 {
     const int size = (int) buffer.size();
 
-    if (size == 0 || n <= 0)
+    if (n <= 0)
         return;
+
+    if (size == 0)
+    {
+        if (output != input)
+            std::copy (input, input + n, output);
+        return;
+    }
 
     delay = std::clamp (delay, 0, size - 1);
     float* const ring = buffer.data();
@@ -30,13 +37,13 @@ void DelayLine::process (float* data, int n, int delay) noexcept
     {
         for (int i = 0; i < n; ++i)
         {
-            ring[writePos] = data[i];
+            ring[writePos] = input[i];
 
             int readPos = writePos - delay;
             if (readPos < 0)
                 readPos += size;
 
-            data[i] = ring[readPos];
+            output[i] = ring[readPos];
 
             if (++writePos == size)
                 writePos = 0;
@@ -46,21 +53,38 @@ void DelayLine::process (float* data, int n, int delay) noexcept
 
     const int start = writePos;
     const int firstWrite = std::min (n, size - start);
-    std::copy (data, data + firstWrite, ring + start);
-    std::copy (data + firstWrite, data + n, ring);
+    std::copy (input, input + firstWrite, ring + start);
+    std::copy (input + firstWrite, input + n, ring);
 
     writePos = start + n;
     if (writePos >= size)
         writePos -= size;
 
     if (delay == 0)
-        return; // every sample reads back what it has just written
+    {
+        // every sample reads back what it has just written
+        if (output != input)
+            std::copy (input, input + n, output);
+        return;
+    }
 
     int readPos = start - delay;
     if (readPos < 0)
         readPos += size;
 
     const int firstRead = std::min (n, size - readPos);
-    std::copy (ring + readPos, ring + readPos + firstRead, data);
-    std::copy (ring, ring + (n - firstRead), data + firstRead);
+    std::copy (ring + readPos, ring + readPos + firstRead, output);
+    std::copy (ring, ring + (n - firstRead), output + firstRead);
+}
+
+void DelayLine::advance (int n) noexcept
+{
+    const int size = (int) buffer.size();
+
+    if (size == 0 || n <= 0)
+        return;
+
+    writePos += std::min (n, size - writePos);
+    if (writePos >= size)
+        writePos -= size;
 }

@@ -19,6 +19,16 @@ struct DelayLine
     void clear() noexcept;
 
     /** Delays n samples in place by the given number of samples, clamped to 0..size - 1.
-        An unprepared (empty) line leaves the data unchanged. */
-    void process (float* data, int n, int delay) noexcept;
+        An unprepared (empty) line leaves the data unchanged (passes it on undelayed). */
+    void process (float* data, int n, int delay) noexcept { process (data, data, n, delay); }
+
+    /** The same, from input into output, which may be the input itself. */
+    void process (const float* input, float* output, int n, int delay) noexcept;
+
+    /** A caller that writes the samples itself (a delay of 0, recorded as they pass): how many
+        fit from the write position on before the ring wraps (0 for an unprepared line), where
+        they go, and the step on past the samples written there. */
+    int spaceBeforeWrap() const noexcept { return (int) buffer.size() - writePos; }
+    float* writePointer() noexcept { return buffer.data() + writePos; }
+    void advance (int n) noexcept;
 };

@@ -1,30 +1,6 @@
 #include "processor/VantrelProcessor.h"
 
-namespace
-{
-    /** Offers the instance main buses of the given channel counts: first with every other bus
-        disabled, then with the other buses left as they were. */
-    bool trySetMainBusLayout (juce::AudioProcessor& instance, int numIns, int numOuts)
-    {
-        auto layout = instance.getBusesLayout();
-
-        if (layout.inputBuses.isEmpty() || layout.outputBuses.isEmpty())
-            return false;
-
-        layout.inputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (numIns);
-        layout.outputBuses.getReference (0) = juce::AudioChannelSet::canonicalChannelSet (numOuts);
-
-        const auto kept = layout;
-
-        for (int i = 1; i < layout.inputBuses.size(); ++i)
-            layout.inputBuses.getReference (i) = juce::AudioChannelSet::disabled();
-
-        for (int i = 1; i < layout.outputBuses.size(); ++i)
-            layout.outputBuses.getReference (i) = juce::AudioChannelSet::disabled();
-
-        return instance.setBusesLayout (layout) || instance.setBusesLayout (kept);
-    }
-}
+#include "processor/InstanceLayout.h"
 
 void VantrelProcessor::loadPlugin (const juce::PluginDescription& description, HostingMode newMode,
                                    const juce::MemoryBlock& state0, const juce::MemoryBlock& state1,
@@ -113,42 +89,19 @@ void VantrelProcessor::instanceCreated (int generation, int slot, std::unique_pt
 
 bool VantrelProcessor::checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error)
 {
-    auto& instance = *slot.instance;
+    const auto negotiated = instancelayout::negotiate (*slot.instance, loadMode);
 
-    static constexpr int stereoChoices[][2] = { { 2, 2 } };
-    static constexpr int dualMonoChoices[][2] = { { 1, 1 }, { 1, 2 }, { 2, 2 } };
-
-    bool accepted = false;
-
-    if (loadMode == Stereo)
+    // The slot keeps the counts read whenever a layout was taken, also when they are too small.
+    if (negotiated.layoutTaken)
     {
-        for (auto& c : stereoChoices)
-            if ((accepted = trySetMainBusLayout (instance, c[0], c[1])))
-                break;
-    }
-    else
-    {
-        for (auto& c : dualMonoChoices)
-            if ((accepted = trySetMainBusLayout (instance, c[0], c[1])))
-                break;
+        slot.numIns = negotiated.numIns;
+        slot.numOuts = negotiated.numOuts;
     }
 
-    if (! accepted)
-    {
-        error = loadMode == Stereo ? "has no stereo in, stereo out layout (try Dual mono)"
-                                   : "has no mono or stereo layout";
-        return false;
-    }
-
-    slot.numIns = instance.getBusCount (true) > 0 ? instance.getMainBusNumInputChannels() : 0;
-    slot.numOuts = instance.getBusCount (false) > 0 ? instance.getMainBusNumOutputChannels() : 0;
-
-    const int minChannels = loadMode == Stereo ? 2 : 1;
-
-    if (slot.numIns >= minChannels && slot.numOuts >= minChannels)
+    if (negotiated.suits())
         return true;
 
-    error = "has no usable input and output";
+    error = negotiated.error;
     return false;
 }
 

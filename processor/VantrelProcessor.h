@@ -10,6 +10,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 class ProxyParam;
@@ -145,6 +146,14 @@ public:
     std::vector<float> msRamp;
     std::vector<float> msRampDelayed;
     juce::SmoothedValue<float> inMid, inSide, outMid, outSide, bypassMix, msMix;
+
+    // Engine, audio thread. The chunk's values of the five gain ramps (in, out, bypass) while any
+    // of them moves: gainRampCount rows of maxBlockSize, sized in prepareToPlay. The last decibel
+    // value of each gain parameter and its gain.
+    static constexpr int gainRampCount = 5;
+    std::vector<float> gainRampValues;
+    struct LastGain { float decibels = std::numeric_limits<float>::quiet_NaN(); float gain = 0.0f; };
+    std::array<LastGain, 4> lastGains {};
 
 private:
     //==============================================================================

@@ -23,13 +23,6 @@ namespace
 
     // The framework's VST3 hosting keeps a plug-in's state as its component's block, in Base64
     // inside a small XML document; these two put our document in and take it out again.
-    juce::MemoryBlock asHostState (const juce::XmlElement& document)
-    {
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (testsupport::toStateBytes (document).toBase64Encoding());
-        return testsupport::toStateBytes (head);
-    }
-
     std::unique_ptr<juce::XmlElement> documentInHostState (const juce::MemoryBlock& hostState)
     {
         auto head = testsupport::fromStateBytes (hostState);
@@ -97,7 +90,7 @@ namespace
             const auto document = testsupport::makeVantrelDocument (
                 mode, testsupport::fixtureDescription ("Stereo"), testsupport::fixtureStateWithTag (tag0),
                 tag1.isEmpty() ? juce::MemoryBlock() : testsupport::fixtureStateWithTag (tag1));
-            const auto hostState = asHostState (*document);
+            const auto hostState = testsupport::toVst3HostState (*document);
             instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
 
             const bool loaded = testsupport::pumpUntil ([&] {
@@ -256,7 +249,7 @@ TEST_F (StateRoundTrip, StoredNamesReachTheHostWhenThePluginCannotLoad)
                                     R"(<NAMES><N k="0" i="0" name="Mid: Drive"/><N k="1" i="1" name="Side: Tone"/></NAMES>)"
                                     R"(</VANTREL>)");
     ASSERT_NE (document, nullptr);
-    const auto hostState = asHostState (*document);
+    const auto hostState = testsupport::toVst3HostState (*document);
 
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);

@@ -116,4 +116,37 @@ namespace
             ASSERT_EQ (chunked.writePos, writePos);
         }
     }
+
+    // Out of place the line gives what it gives in place, and leaves its input alone; samples
+    // written through its write pointer read back as if processed.
+    TEST (DelayLine, OutOfPlaceAndWrittenDirectlyAgreeWithInPlace)
+    {
+        auto inPlace = preparedLine(), outOfPlace = preparedLine(), direct = preparedLine();
+
+        // Start near the end of the ring, so that the writes wrap.
+        for (auto* line : { &inPlace, &outOfPlace, &direct })
+            line->writePos = DelayLine::capacity - 100;
+
+        for (int chunk = 0; chunk < 4; ++chunk)
+        {
+            const auto input = ramp (90, (float) (chunk * 1000));
+            auto expected = input;
+            inPlace.process (expected.data(), 90, 37);
+
+            std::vector<float> output (90, -1.0f);
+            outOfPlace.process (input.data(), output.data(), 90, 37);
+            EXPECT_EQ (output, expected) << "chunk " << chunk;
+
+            for (int done = 0; done < 90;)
+            {
+                const int n = std::min (90 - done, direct.spaceBeforeWrap());
+                std::copy (input.begin() + done, input.begin() + done + n, direct.writePointer());
+                direct.advance (n);
+                done += n;
+            }
+        }
+
+        EXPECT_EQ (direct.writePos, inPlace.writePos);
+        EXPECT_EQ (direct.buffer, inPlace.buffer);
+    }
 }

@@ -29,6 +29,7 @@ namespace testsupport
     {
     public:
         using LayoutRule = std::function<bool (const BusesLayout&)>;
+        using Buses = BusesProperties; ///< the framework's bus description, for tests to build their own
 
         FakePluginInstance (std::shared_ptr<FakeInstanceProbe> probe, int numParameters,
                             const BusesProperties& buses = stereoBuses(), LayoutRule acceptsLayout = {});

@@ -87,6 +87,13 @@ namespace testsupport
         return bytes;
     }
 
+    juce::MemoryBlock toVst3HostState (const juce::XmlElement& document)
+    {
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (toStateBytes (document).toBase64Encoding());
+        return toStateBytes (head);
+    }
+
     std::unique_ptr<juce::XmlElement> fromStateBytes (const juce::MemoryBlock& bytes)
     {
         return juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());

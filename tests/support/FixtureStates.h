@@ -24,6 +24,10 @@ namespace testsupport
     /** The document as the bytes a host stores (copyXmlToBinary). */
     juce::MemoryBlock toStateBytes (const juce::XmlElement& document);
 
+    /** The document as a host's VST3 state of the plug-in: the state that the framework's VST3
+        hosting gives setStateInformation, carrying the bytes for the plug-in's component. */
+    juce::MemoryBlock toVst3HostState (const juce::XmlElement& document);
+
     /** The document in bytes that copyXmlToBinary made; null when they hold none. */
     std::unique_ptr<juce::XmlElement> fromStateBytes (const juce::MemoryBlock& bytes);
 
