@@ -17,14 +17,20 @@ namespace testsupport
             setVisible (true);
         }
 
-        ~HostWindow() override { editor.removeComponentListener (this); }
+        // The editor may already have gone: hosts delete it before or after their window.
+        ~HostWindow() override
+        {
+            if (watched != nullptr)
+                editor.removeComponentListener (this);
+        }
 
         void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
         {
-            if (wasResized)
+            if (wasResized && watched != nullptr)
                 setSize (editor.getWidth(), editor.getHeight());
         }
 
         juce::AudioProcessorEditor& editor;
+        juce::Component::SafePointer<juce::Component> watched { &editor };
     };
 }
