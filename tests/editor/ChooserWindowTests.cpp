@@ -225,17 +225,21 @@ TEST_F (WindowedEditor, ShortcutsPanelClosesByEscapeTheCrossAndOutsideOnly)
         bool closes;
     };
 
-    const auto key = [this] (juce::KeyPress k) { return [this, k] (ShortcutsPanel&) { testsupport::pressKeyThroughPeer (*window, k); }; };
+    // A key the panel does not use travels on through the window, where nothing uses it either.
+    const auto key = [this] (juce::KeyPress k, bool usedUp)
+    {
+        return [this, k, usedUp] (ShortcutsPanel&) { EXPECT_EQ (testsupport::pressKeyThroughPeer (*window, k), usedUp); };
+    };
     const auto clickAt = [] (float x, float y) { return [x, y] (ShortcutsPanel& p) { testsupport::clickThroughPeer (p, { x, y }); }; };
     using juce::KeyPress;
     using juce::ModifierKeys;
 
     const Case cases[] = {
-        { "Escape",                 key (KeyPress (KeyPress::escapeKey)), true },
-        { "shift Escape",           key (KeyPress (KeyPress::escapeKey, ModifierKeys::shiftModifier, 0)), false },
-        { "ctrl Escape",            key (KeyPress (KeyPress::escapeKey, ModifierKeys::ctrlModifier, 0)), false },
-        { "alt Escape",             key (KeyPress (KeyPress::escapeKey, ModifierKeys::altModifier, 0)), false },
-        { "another key",            key (KeyPress ('a')), false },
+        { "Escape",                 key (KeyPress (KeyPress::escapeKey), true), true },
+        { "shift Escape",           key (KeyPress (KeyPress::escapeKey, ModifierKeys::shiftModifier, 0), false), false },
+        { "ctrl Escape",            key (KeyPress (KeyPress::escapeKey, ModifierKeys::ctrlModifier, 0), false), false },
+        { "alt Escape",             key (KeyPress (KeyPress::escapeKey, ModifierKeys::altModifier, 0), false), false },
+        { "another key",            key (KeyPress ('a'), false), false },
         { "the cross",              clickAt (boxX + 412.0f, boxY + 24.0f), true },
         { "the cross area's corner", clickAt (boxX + 400.5f, boxY + 12.5f), true },
         { "inside the box",         clickAt (boxX + 100.0f, boxY + 100.0f), false },
