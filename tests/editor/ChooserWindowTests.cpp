@@ -2,6 +2,7 @@
 // opened from the plug-in field at the menu scale and driven to a result, the settings menu over
 // its blurred backdrop, the panel's ways of closing, hosted editors hidden behind it, the snapshot
 // switch, and the window deleted while a menu or the panel is open.
+#include "lookandfeel/GlassBlur.h"
 #include "lookandfeel/PixelProbe.h"
 #include "lookandfeel/Theme.h"
 #include "support/CatalogueTree.h"
@@ -158,6 +159,34 @@ TEST_F (WindowedEditor, ChooserOpensAtTheFieldAtTheMenuScaleAndIsDriven)
     EXPECT_FALSE (processor.pluginSet);
 }
 
+TEST_F (WindowedEditor, EmptyFoldersOpenNothingOrOnlyTheWayToTakeThePluginOut)
+{
+    if (testsupport::systemVst3FoldersHoldPlugins())
+        GTEST_SKIP() << "the system VST3 folders hold plug-ins, so the catalogue is not empty";
+
+    // Nothing found, nothing hosted: no menu at all.
+    auto& a = open();
+    testsupport::click (a.pluginField());
+    testsupport::pumpMessagesFor (300);
+    EXPECT_EQ (a.menuLnf().menuWindow, nullptr);
+    close();
+
+    // Nothing found while a plug-in is hosted (the fixtures lie outside the VST3 folders): only
+    // "Take the plugin out", which does so.
+    host ("Stereo");
+    auto& b = open();
+    testsupport::click (b.pluginField());
+    auto* menu = nextMenuWindow();
+    ASSERT_NE (menu, nullptr);
+    EXPECT_EQ (itemScreenHeights (*menu), (std::vector<int> { 24 }));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! processor.pluginSet; }, 3000));
+    EXPECT_EQ (processor.getInstance (0), nullptr);
+    EXPECT_EQ (b.hostedEditor (0), nullptr);
+    EXPECT_EQ (b.pluginField().getButtonText(), "Choose a plugin...");
+}
+
 TEST_F (WindowedEditor, SettingsMenuOverItsBlurredBackdropOpensTheShortcuts)
 {
     auto& a = open();
@@ -192,8 +221,23 @@ TEST_F (WindowedEditor, ShortcutsPanelClosesByEscapeTheCrossAndOutsideOnly)
     EXPECT_EQ (editor->getChildren().getLast(), panel);
     EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, designWidth, designHeight));
     EXPECT_EQ (panel->getTransform(), juce::AffineTransform::scale (1.2f));
-    EXPECT_TRUE (panel->backdrop.isValid());
     EXPECT_TRUE (panel->hasKeyboardFocus (false));
+
+    // Its backdrop is the window as it was before the panel came: captured before it was added.
+    ASSERT_TRUE (panel->backdrop.isValid());
+    {
+        const auto expected = blurImageForGlass (before);
+        ASSERT_EQ (panel->backdrop.getBounds(), expected.getBounds());
+        int worst = 0;
+        for (int y = 0; y < expected.getHeight(); ++y)
+            for (int x = 0; x < expected.getWidth(); ++x)
+            {
+                const auto p = panel->backdrop.getPixelAt (x, y), q = expected.getPixelAt (x, y);
+                worst = juce::jmax (worst, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                    std::abs (p.getBlue() - q.getBlue()));
+            }
+        EXPECT_LE (worst, 2);
+    }
 
     // Pixels: the window dimmed outside the box, the glass box where it belongs, the cross.
     const auto open = windowPicture();
