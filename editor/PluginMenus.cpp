@@ -1,18 +1,11 @@
 #include "editor/PluginMenus.h"
 
-#include <array>
+#include "editor/PluginCategories.h"
 
 namespace PluginMenus
 {
     namespace
     {
-        // TODO(merge): the category display names in category order belong to the categories
-        // module; use its table here once it is in and drop this copy.
-        constexpr std::array<const char*, 11> categoryNamesInOrder {
-            "EQ", "Dynamics", "Pitch Shift", "Reverb", "Delay", "Modulation",
-            "Harmonic", "Noise Reduction", "Dither", "Sound Field", "Other"
-        };
-
         juce::PopupMenu groupMenu (const PluginCatalogue::Group& group, bool pluginSet,
                                    const juce::String& hostedName, juce::LookAndFeel* lookAndFeel)
         {
@@ -22,7 +15,7 @@ namespace PluginMenus
             menu.setLookAndFeel (lookAndFeel);
             menu.addSectionHeader ("Category");
 
-            for (const auto* categoryName : categoryNamesInOrder)
+            for (const auto* categoryName : pluginCategoryNames)
             {
                 const auto found = group.byCategory.find (categoryName);
 

@@ -1,5 +1,8 @@
 #include "editor/VantrelEditor.h"
 #include "editor/CategoriesStore.h"
+#include "editor/PluginMenus.h"
+
+#include "lookandfeel/GlassBlur.h"
 
 #include "processor/VantrelProcessor.h"
 
@@ -234,7 +237,155 @@ void VantrelEditor::writeCatalogueListing (const juce::String& path) const
 }
 
 //==============================================================================
-// These come with the plug-in chooser, the settings menu and the shortcuts panel.
-void VantrelEditor::showPluginMenu() {}
-void VantrelEditor::showSettingsMenu() {}
-void VantrelEditor::showShortcuts() {}
+void VantrelEditor::showPluginMenu()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Shared with the result handler, so the ids keep their meaning however long the menu stays open.
+    auto catalogue = std::make_shared<const Catalogue> (buildCatalogue());
+
+    // An empty menu opens nothing, and its handler is dropped uncalled.
+    PluginMenus::buildChooserMenu (*catalogue, processorRef.pluginSet, processorRef.getHostedPluginName(), &menuLnf)
+        .showMenuAsync (makeMenuOptions (&pluginField), pluginMenuCallback (std::move (catalogue)));
+}
+
+juce::PopupMenu::Options VantrelEditor::makeMenuOptions (juce::Component* target)
+{
+    // An ordinary top-level popup at the target: no capture, and not scaled again by the window.
+    return menuLnf.makeMenuOptions (target, false);
+}
+
+std::function<void (int)> VantrelEditor::pluginMenuCallback (std::shared_ptr<const Catalogue> catalogue)
+{
+    return [safe = juce::Component::SafePointer<VantrelEditor> (this), catalogue = std::move (catalogue)] (int resultId)
+    {
+        if (safe != nullptr)
+            safe->pluginMenuResult (resultId, *catalogue);
+    };
+}
+
+void VantrelEditor::pluginMenuResult (int resultId, const Catalogue& catalogue)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto action = PluginMenus::chooserActionFor (resultId, catalogue.entries.size());
+
+    if (action.kind == PluginMenus::ChooserAction::Kind::takeOut)
+    {
+        processorRef.unloadPlugin();
+    }
+    else if (action.kind == PluginMenus::ChooserAction::Kind::open)
+    {
+        const auto& entry = catalogue.entries.getReference (action.entryIndex);
+        openPluginNamed (entry.formatName, entry.fileOrIdentifier, entry.name);
+    }
+}
+
+void VantrelEditor::openPluginNamed (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                                     const juce::String& name)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    auto found = PluginMenus::findDescriptions (processorRef.formatManager, formatName, fileOrIdentifier);
+
+    if (found->isEmpty())
+    {
+        // The hosted plug-in, if any, stays; the next change message replaces the text.
+        statusLine = PluginMenus::couldNotOpenText (name);
+        repaint();
+        return;
+    }
+
+    if (found->size() == 1)
+    {
+        processorRef.loadPlugin (*found->getFirst(), (HostingMode) processorRef.mode, {}, {}, false);
+        return;
+    }
+
+    PluginMenus::buildChoiceMenu (*found, &menuLnf)
+        .showMenuAsync (makeMenuOptions (&pluginField), pluginChoiceCallback (std::move (found)));
+}
+
+std::function<void (int)> VantrelEditor::pluginChoiceCallback (std::shared_ptr<const Descriptions> descriptions)
+{
+    return [safe = juce::Component::SafePointer<VantrelEditor> (this), descriptions = std::move (descriptions)] (int resultId)
+    {
+        if (safe != nullptr)
+            safe->pluginChoiceResult (resultId, *descriptions);
+    };
+}
+
+void VantrelEditor::pluginChoiceResult (int resultId, const Descriptions& descriptions)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto index = PluginMenus::choiceIndexFor (resultId, descriptions.size());
+
+    if (index >= 0)
+        processorRef.loadPluginWithCurrentMode (*descriptions.getUnchecked (index));
+}
+
+//==============================================================================
+void VantrelEditor::showSettingsMenu()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // Drawn over a blurred picture of the window, inside it.
+    buildSettingsMenu (&menuLnf).showMenuAsync (menuLnf.makeMenuOptions (&dotsButton, true), settingsMenuCallback());
+}
+
+std::function<void (int)> VantrelEditor::settingsMenuCallback()
+{
+    return [safe = juce::Component::SafePointer<VantrelEditor> (this)] (int resultId)
+    {
+        if (safe != nullptr)
+            safe->settingsMenuResult (resultId);
+    };
+}
+
+void VantrelEditor::settingsMenuResult (int resultId)
+{
+    if (resultId == shortcutsMenuItemId)
+        showShortcuts();
+}
+
+void VantrelEditor::showShortcuts()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (shortcutsPanel != nullptr)
+        return;
+
+    shortcutsPanel = std::make_unique<ShortcutsPanel> (shortcutRows());
+
+    // Taken once, before the panel is a child, so the picture shows the window without it.
+    shortcutsPanel->backdrop = blurImageForGlass (createComponentSnapshot (getLocalBounds(), true, 1.0f));
+
+    // The close is posted, so the panel is never deleted inside its own mouse or key handler.
+    shortcutsPanel->onClose = [safe = juce::Component::SafePointer<VantrelEditor> (this)]
+    {
+        juce::MessageManager::callAsync ([safe]
+        {
+            if (safe != nullptr)
+                safe->closeOverlayPanel();
+        });
+    };
+
+    shortcutsPanel->setVisible (true);
+    addChildComponent (*shortcutsPanel, -1);
+    showInstanceInterface (shownInstance);   // hides the hosted editors while the panel is open
+    resized();
+    shortcutsPanel->grabKeyboardFocus();
+}
+
+void VantrelEditor::closeOverlayPanel()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (shortcutsPanel == nullptr)
+        return;
+
+    removeChildComponent (shortcutsPanel.get());
+    shortcutsPanel.reset();
+    showInstanceInterface (shownInstance);
+}

@@ -3,6 +3,7 @@
 #include "editor/DotsButton.h"
 #include "editor/GlassField.h"
 #include "editor/PluginCatalogue.h"
+#include "editor/ShortcutsPanel.h"
 #include "lookandfeel/GlassMenuLnf.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -113,11 +114,24 @@ private:
     Catalogue buildCatalogue() const;
     void writeCatalogueListing (const juce::String& path) const;   // VNT_BENCH_MENU
 
-    // Places for the parts that come with the plug-in chooser and the shortcuts panel; each
-    // does nothing yet.
+    // Plug-in chooser. Menu results arrive later; the callbacks hold a safe pointer to the
+    // window and do nothing once it has gone.
     void showPluginMenu();                                          // the chooser field's click
+    juce::PopupMenu::Options makeMenuOptions (juce::Component* target);
+    std::function<void (int)> pluginMenuCallback (std::shared_ptr<const Catalogue> catalogue);
+    void pluginMenuResult (int resultId, const Catalogue& catalogue);
+    void openPluginNamed (const juce::String& formatName, const juce::String& fileOrIdentifier,
+                          const juce::String& name);
+    using Descriptions = juce::OwnedArray<juce::PluginDescription>;
+    std::function<void (int)> pluginChoiceCallback (std::shared_ptr<const Descriptions> descriptions);
+    void pluginChoiceResult (int resultId, const Descriptions& descriptions);
+
+    // Settings menu and shortcuts panel
     void showSettingsMenu();                                        // the dots button's click
-    void showShortcuts();                                           // ORVANE_SNAP_SHORTCUTS
+    std::function<void (int)> settingsMenuCallback();
+    void settingsMenuResult (int resultId);
+    void showShortcuts();
+    void closeOverlayPanel();                                       // only from a posted message
 
     //==============================================================================
     // Declaration order is destruction order in reverse: every attachment goes before the
@@ -143,8 +157,8 @@ private:
     juce::ToggleButton bypassToggle { "Bypass" };
     DotsButton dotsButton { "settings" };
 
-    // The open shortcuts overlay; a plain component until the shortcuts panel exists.
-    std::unique_ptr<juce::Component> shortcutsPanel;
+    // The open shortcuts overlay, null while closed.
+    std::unique_ptr<ShortcutsPanel> shortcutsPanel;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     juce::ToggleButton msToggle { "M/S" };

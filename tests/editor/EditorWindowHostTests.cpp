@@ -6,6 +6,7 @@
 #include "support/FixtureEditorLog.h"
 #include "support/FixturePlugins.h"
 #include "support/FixtureStates.h"
+#include "support/HostWindow.h"
 #include "support/MessagePump.h"
 #include "support/Vst3BundleFixture.h"
 
@@ -17,29 +18,7 @@ namespace
     constexpr int blockSize = 512;
     constexpr int firstProxyIndex = 7;
 
-    /** A host's top-level window around a plug-in's editor; it follows the size the plug-in asks for. */
-    struct HostWindow : juce::Component, private juce::ComponentListener
-    {
-        explicit HostWindow (juce::AudioProcessorEditor& e) : editor (e)
-        {
-            addAndMakeVisible (editor);
-            editor.addComponentListener (this);
-            setSize (editor.getWidth(), editor.getHeight());
-            addToDesktop (juce::ComponentPeer::windowIsTemporary);
-            setVisible (true);
-        }
-
-        ~HostWindow() override { editor.removeComponentListener (this); }
-
-        void componentMovedOrResized (juce::Component&, bool, bool wasResized) override
-        {
-            if (wasResized)
-                setSize (editor.getWidth(), editor.getHeight());
-        }
-
-        juce::AudioProcessorEditor& editor;
-    };
-
+    using testsupport::HostWindow;
 
     class EditorWindowHost : public testsupport::Vst3BundleTest
     {

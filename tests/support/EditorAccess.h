@@ -39,6 +39,26 @@ namespace testsupport
         void updateChannelNames()                   { editor.updateChannelNames(); }
         void showInstanceInterface (int k)          { editor.showInstanceInterface (k); }
 
+        // The chooser, the settings menu and the shortcuts panel
+        using Catalogue = VantrelEditor::Catalogue;
+        using Descriptions = VantrelEditor::Descriptions;
+
+        GlassMenuLnf& menuLnf()                     { return editor.menuLnf; }
+        ShortcutsPanel* shortcutsPanel()            { return editor.shortcutsPanel.get(); }
+        void showShortcuts()                        { editor.showShortcuts(); }
+        void settingsMenuResult (int id)            { editor.settingsMenuResult (id); }
+        void pluginMenuResult (int id, const Catalogue& c) { editor.pluginMenuResult (id, c); }
+        void pluginChoiceResult (int id, const Descriptions& d) { editor.pluginChoiceResult (id, d); }
+        void openPluginNamed (const juce::String& formatName, const juce::String& fileOrIdentifier, const juce::String& name)
+        {
+            editor.openPluginNamed (formatName, fileOrIdentifier, name);
+        }
+
+        /** The result handlers exactly as the menus get them, to be called after the window has gone. */
+        std::function<void (int)> pluginMenuCallback (std::shared_ptr<const Catalogue> c) { return editor.pluginMenuCallback (std::move (c)); }
+        std::function<void (int)> pluginChoiceCallback (std::shared_ptr<const Descriptions> d) { return editor.pluginChoiceCallback (std::move (d)); }
+        std::function<void (int)> settingsMenuCallback() { return editor.settingsMenuCallback(); }
+
     private:
         VantrelEditor& editor;
     };

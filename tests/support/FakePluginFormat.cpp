@@ -107,6 +107,25 @@ namespace testsupport
         return description;
     }
 
+    void FakePluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& file)
+    {
+        const auto holding = filesHolding.find (file);
+
+        if (holding != filesHolding.end())
+            for (const auto& description : holding->second)
+                found.add (new juce::PluginDescription (description));
+    }
+
+    juce::StringArray FakePluginFormat::searchPathsForPlugins (const juce::FileSearchPath&, bool, bool)
+    {
+        juce::StringArray files;
+
+        for (const auto& entry : filesHolding)
+            files.add (entry.first);
+
+        return files;
+    }
+
     void FakePluginFormat::createPluginInstance (const juce::PluginDescription& description, double, int,
                                                  PluginCreationCallback callback)
     {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -105,15 +106,19 @@ namespace testsupport
             a fake instance with 4 parameters. */
         Factory factory;
 
+        /** The plug-ins each file holds, in the order findAllTypesForFile reports them (nothing
+            in any other file); the files are what a search of the format's folders finds. */
+        std::map<juce::String, std::vector<juce::PluginDescription>> filesHolding;
+
         juce::String getName() const override { return name; }
-        void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>&, const juce::String&) override {}
+        void findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& found, const juce::String& file) override;
         bool fileMightContainThisPluginType (const juce::String&) override { return true; }
         juce::String getNameOfPluginFromIdentifier (const juce::String& id) override { return id; }
         bool pluginNeedsRescanning (const juce::PluginDescription&) override { return false; }
         bool doesPluginStillExist (const juce::PluginDescription&) override { return true; }
         bool canScanForPlugins() const override { return false; }
         bool isTrivialToScan() const override { return true; }
-        juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override { return {}; }
+        juce::StringArray searchPathsForPlugins (const juce::FileSearchPath&, bool, bool) override;
         juce::FileSearchPath getDefaultLocationsToSearch() override { return {}; }
         bool requiresUnblockedMessageThreadDuringCreation (const juce::PluginDescription&) const override
         {

@@ -44,4 +44,27 @@ namespace testsupport
 
         label.hideEditor (false);
     }
+
+    void clickThroughPeer (juce::Component& component, juce::Point<float> position, juce::ModifierKeys extraModifiers)
+    {
+        auto* peer = component.getPeer();
+
+        if (peer == nullptr)
+            return;
+
+        const auto inPeer = peer->globalToLocal (component.localPointToGlobal (position));
+        const auto source = juce::MouseInputSource::InputSourceType::mouse;
+        const auto time = juce::Time::getMillisecondCounter();
+
+        peer->handleMouseEvent (source, inPeer, extraModifiers.withFlags (juce::ModifierKeys::leftButtonModifier),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time);
+        peer->handleMouseEvent (source, inPeer, extraModifiers.withoutMouseButtons(),
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, time + 10);
+    }
+
+    bool pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key)
+    {
+        auto* peer = component.getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
 }

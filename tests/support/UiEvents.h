@@ -14,6 +14,14 @@ namespace testsupport
     juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position,
                                    juce::ModifierKeys extraModifiers = {}, int numberOfClicks = 1);
 
+    /** A left click at a point of a component on the display, delivered through its window's
+        peer as the windowing system delivers one: press, then release. */
+    void clickThroughPeer (juce::Component& component, juce::Point<float> position, juce::ModifierKeys extraModifiers = {});
+
+    /** A key press delivered through the component's window to whatever holds the keyboard focus;
+        returns whether some component used it. */
+    bool pressKeyThroughPeer (juce::Component& component, const juce::KeyPress& key);
+
     /** Types text into an editable label as a user does: opens its editor, replaces the text and
         commits it the way a return key or a loss of focus does. */
     void typeInto (juce::Label& label, const juce::String& text);
