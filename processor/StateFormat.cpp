@@ -14,6 +14,50 @@ namespace StateFormat
         // fraction of that, also in sanitizer builds, on any host thread.
         constexpr int maxElementDepth = 32;
 
+        /** True for text that is UTF-8 in its shortest form up to its first zero byte. The
+            framework's own check lets overlong forms through, which its parser then reads as
+            the ASCII characters they spell ("\xc0\xbc" is '<'): markup that a scan of the bytes
+            would not see. Surrogates and code points beyond U+10FFFF are refused as well. */
+        bool isShortestFormUtf8 (const char* text, int length) noexcept
+        {
+            const auto* p = reinterpret_cast<const unsigned char*> (text);
+            const auto* const end = p + strnlen (text, (size_t) length);
+
+            while (p < end)
+            {
+                const unsigned char lead = *p++;
+
+                if (lead < 0x80)
+                    continue;
+
+                int extra = 0;
+                juce::uint32 lowest = 0, value = 0;
+
+                if (lead >= 0xc2 && lead <= 0xdf)       { extra = 1; lowest = 0x80;    value = lead & 0x1fu; }
+                else if (lead >= 0xe0 && lead <= 0xef)  { extra = 2; lowest = 0x800;   value = lead & 0x0fu; }
+                else if (lead >= 0xf0 && lead <= 0xf4)  { extra = 3; lowest = 0x10000; value = lead & 0x07u; }
+                else                                    return false; // a continuation byte, or a lead of an overlong or too large form
+
+                if (end - p < extra)
+                    return false;
+
+                for (int i = 0; i < extra; ++i)
+                {
+                    if ((p[i] & 0xc0) != 0x80)
+                        return false;
+
+                    value = (value << 6) | (p[i] & 0x3fu);
+                }
+
+                if (value < lowest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+                    return false;
+
+                p += extra;
+            }
+
+            return true;
+        }
+
         /** Walks the text the way the framework's parser reads it and accepts only the plain XML
             that saved states are made of: an optional prolog of processing instructions and
             comments, then one element tree of tags with quoted attribute values, text, the five
@@ -301,7 +345,8 @@ namespace StateFormat
         const auto* text = static_cast<const char*> (data) + 8;
         const int length = juce::jmin (sizeInBytes - 8, declaredLength);
 
-        if (! juce::CharPointer_UTF8::isValidString (text, length) || ! MarkupScan (text, length).isAcceptable())
+        if (! juce::CharPointer_UTF8::isValidString (text, length) || ! isShortestFormUtf8 (text, length)
+            || ! MarkupScan (text, length).isAcceptable())
             return {};
 
         return juce::parseXML (juce::String::fromUTF8 (text, length));

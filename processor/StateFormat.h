@@ -13,8 +13,9 @@ namespace StateFormat
     inline constexpr const char* paramTag = "PARAM";
 
     /** Reads the document that copyXmlToBinary stored, as the framework's getXmlFromBinary does,
-        after checking for what the framework's parser would trip over: text that is not valid
-        UTF-8 (its character stepping can run past the end of the text), and anything beyond the
+        after checking for what the framework's parser would trip over: text that is not UTF-8 in
+        its shortest form (the framework's character stepping can run past the end of other
+        text, and it reads overlong forms as the ASCII characters they spell), and anything beyond the
         plain XML that saved states are made of, which includes document type and entity
         declarations, nesting deeper than a small host thread's stack allows for, and a
         processing instruction inside the document (see MarkupScan). Returns null for anything

@@ -143,6 +143,8 @@ TEST (SavedState, BadStatesHaveClearOutcomes)
     cases.push_back ({ "nesting hidden by \"</\" in CDATA", binaryXml (deep + repeated ("<a><![CDATA[</a>]]>", 100000)), false, 0, 0.0f });
     cases.push_back ({ "nesting hidden by a reference that runs past its quote", binaryXml (deep + "<a v=\"&x\" ;\">" + repeated ("<a>", 100000)), false, 0, 0.0f });
     cases.push_back ({ "nesting hidden after a malformed tag", binaryXml (deep + "<a \"x>" + repeated ("<a>", 100000)), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden by overlong UTF-8 for \"<\"", binaryXml (deep + repeated ("\xc0\xbc" "a>", 100000) + "</VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "UTF-8 surrogate", binaryXml (deep + "\xed\xa0\x80</VANTREL>"), false, 0, 0.0f });
     cases.push_back ({ "one level deeper than saved states may nest", binaryXml (deep + repeated ("<a>", 32) + repeated ("</a>", 32) + "</VANTREL>"), false, 0, 0.0f });
     cases.push_back ({ "nested as deep as saved states may nest", binaryXml (deep + repeated ("<a>", 31) + repeated ("</a>", 31) + "</VANTREL>"), true, 1, -6.0f });
     cases.push_back ({ "markup-looking text in a shallow state", binaryXml (deep + "<!-- " + repeated ("<a>", 100) + " --><a v=\"" + repeated ("<a>", 100) + "\"/><![CDATA[" + repeated ("<a>", 100) + "]]></VANTREL>"), true, 1, -6.0f });
