@@ -13,8 +13,8 @@
 
 namespace
 {
-    /** One more user of the framework and of the wrapper's message thread, never given up while
-        the process runs. The message thread must be held as well: when the wrapper's last
+    /** One more user of the framework and of the wrapper's message thread, not given up before
+        the process exits. The message thread must be held as well: when the wrapper's last
         reference to it goes, it stops the message manager's dispatch for good, and a framework
         kept alive without it could post no message again. */
     struct FrameworkKeeper
@@ -29,18 +29,23 @@ namespace
                 dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         }
 
-        // At the process's exit the message thread is stopped, so that it is not left running
-        // through the static destructors; the framework itself is never shut down (that would end
-        // the hosted modules after all).
+        // As the process exits, before the framework's own
+        // static objects go: the message thread is stopped and the framework shut down, which
+        // also ends the hosted modules, now that nothing can use them any more. Its threads would
+        // otherwise run on into the destroyed statics.
         ~FrameworkKeeper()
         {
-            if (juce::Thread::getCurrentThread() != static_cast<juce::Thread*> (&messageThread->get()))
-                messageThread.reset();
-            else
-                messageThread.release();
+            if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (&messageThread->get()))
+            {
+                messageThread.release(); // a thread cannot stop itself: left as it is
+                return;
+            }
+
+            messageThread.reset();
+            framework.reset();
         }
 
-        juce::ScopedJuceInitialiser_GUI* framework = new juce::ScopedJuceInitialiser_GUI(); // never deleted
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
         std::unique_ptr<juce::SharedResourcePointer<juce::MessageThread>> messageThread
             = std::make_unique<juce::SharedResourcePointer<juce::MessageThread>>();
     };

@@ -7,6 +7,6 @@
     when the framework shuts down, which happens when the last instance of this plug-in goes. A
     hosted module that the host also uses directly, and whose exit function tears down its
     globals whatever its entry count (as Debian's zam-plugins modules do), then crashes the host
-    when the host next creates it. Never shutting down means a module opened here is never ended
-    before the process ends. */
+    when the host next creates it. Shutting down only as the process exits means a module opened
+    here is never ended before the process ends. */
 void keepFrameworkUntilProcessEnds();
