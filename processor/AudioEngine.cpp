@@ -75,9 +75,17 @@ namespace
 }
 
 //==============================================================================
+bool VantrelProcessor::isAnyInstanceLive() const
+{
+    const juce::SpinLock::ScopedLockType lock (slotLock);
+    return slotCount > 0;
+}
+
 void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const ScopedMessageThreadLock messageThreadLock;
+    // The message thread is held only while a hosted instance can be reached: their preparation
+    // and a load that prepares new ones must not overlap this.
+    const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return isAnyInstanceLive(); });
 
     sampleRate = newSampleRate;
     maxBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
@@ -129,7 +137,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
 
 void VantrelProcessor::releaseResources()
 {
-    const ScopedMessageThreadLock messageThreadLock;
+    const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return isAnyInstanceLive(); });
     const juce::SpinLock::ScopedLockType lock (slotLock);
 
     for (int i = 0; i < liveSlots (slotCount); ++i)
@@ -137,6 +145,22 @@ void VantrelProcessor::releaseResources()
             instance->releaseResources();
 
     prepared = false;
+}
+
+void VantrelProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+
+    // The framework's VST3 wrapper passes the processing mode on the audio thread before every
+    // block, so the lock is only tried: an instance missed now is reached with the next block,
+    // and every preparation passes the mode on as well.
+    const juce::SpinLock::ScopedTryLockType lock (slotLock);
+
+    if (lock.isLocked())
+        for (int i = 0; i < liveSlots (slotCount); ++i)
+            if (auto& instance = slots[(size_t) i].instance)
+                if (instance->isNonRealtime() != isNonRealtime)
+                    instance->setNonRealtime (isNonRealtime);
 }
 
 void VantrelProcessor::prepareInstance (HostedSlot& slot)

@@ -12,6 +12,9 @@ void VantrelProcessor::loadPlugin (const juce::PluginDescription& description, H
     auto state0Copy = state0;
     auto state1Copy = state1;
 
+    // From here on host threads that prepare or save wait for the message thread.
+    hostCalls.holdWhileHosting();
+
     pending = PendingLoad();
 
     ++loadGeneration;

@@ -9,6 +9,7 @@ void VantrelProcessor::setMode (HostingMode newMode)
 
     if (! pluginSet)
     {
+        const HostCallGate::ScopedHold hold (hostCalls); // host threads may be saving the mode
         mode = newMode;
         sendChangeMessage();
         return;
@@ -36,6 +37,8 @@ void VantrelProcessor::loadPluginWithCurrentMode (const juce::PluginDescription&
 
 void VantrelProcessor::unloadPlugin()
 {
+    const HostCallGate::ScopedHold hold (hostCalls);
+
     ++loadGeneration;
     loading = false;
     pluginSet = false;
@@ -47,6 +50,7 @@ void VantrelProcessor::unloadPlugin()
 
     std::array<HostedSlot, 2> nothing;
     swapInstances (nothing, 0, (HostingMode) mode);
+    hostCalls.endHosting();
 
     setStatusText ({});
 }

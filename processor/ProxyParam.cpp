@@ -2,20 +2,6 @@
 
 #include "processor/MessageThreadLock.h"
 
-namespace
-{
-    // The forwarded calls of a hosted VST3 parameter that wait for the message thread. Taking
-    // the message-thread lock before the proxy's own lock means the exchange (which runs on the
-    // message thread) cannot delete the target while it is being asked, and the message thread
-    // is never left waiting for a spin lock held by a thread that waits for it.
-    template <typename Fn>
-    auto withMessageThreadLock (Fn&& fn)
-    {
-        const ScopedMessageThreadLock messageThreadLock;
-        return fn();
-    }
-}
-
 ProxyParam::ProxyParam (int slotIndex, int parameterIndex)
     : juce::AudioProcessorParameterWithID (juce::ParameterID { makeParameterID (slotIndex, parameterIndex), 1 },
                                            {}),
@@ -50,10 +36,35 @@ void ProxyParam::setValue (float newValue)
         storedValue = juce::jlimit (0.0f, 1.0f, newValue);
 }
 
-float ProxyParam::getDefaultValue() const
+// The hosted parameter may take its time over these (a VST3 parameter's text conversions wait for
+// the message thread, and a third-party one may be slow), so the proxy's lock, which the audio
+// thread takes for every automation point, is held only to read the binding. While bound, the
+// message-thread lock is held around the whole call instead: it is taken before the proxy's lock,
+// and the exchange, which runs on the message thread, cannot unbind and delete the target
+// meanwhile. Unbound, nothing needs the message thread.
+template <typename BoundFn, typename UnboundFn>
+auto ProxyParam::forward (BoundFn&& bound, UnboundFn&& unbound) const
+{
+    if (currentTarget() == nullptr)
+        return unbound();
+
+    const ScopedMessageThreadLock messageThreadLock;
+
+    if (auto* t = currentTarget())
+        return bound (*t);
+
+    return unbound();
+}
+
+juce::AudioProcessorParameter* ProxyParam::currentTarget() const
 {
     const juce::SpinLock::ScopedLockType sl (lock);
-    return target != nullptr ? target->getDefaultValue() : 0.0f;
+    return target;
+}
+
+float ProxyParam::getDefaultValue() const
+{
+    return forward ([] (auto& t) { return t.getDefaultValue(); }, [] { return 0.0f; });
 }
 
 juce::String ProxyParam::getName (int maximumStringLength) const
@@ -68,14 +79,13 @@ juce::String ProxyParam::getName (int maximumStringLength) const
 
 juce::String ProxyParam::getLabel() const
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return target != nullptr ? target->getLabel() : juce::String();
+    return forward ([] (auto& t) { return t.getLabel(); }, [] { return juce::String(); });
 }
 
 int ProxyParam::getNumSteps() const
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return target != nullptr ? target->getNumSteps() : juce::AudioProcessor::getDefaultNumParameterSteps();
+    return forward ([] (auto& t) { return t.getNumSteps(); },
+                    [] { return juce::AudioProcessor::getDefaultNumParameterSteps(); });
 }
 
 bool ProxyParam::isDiscrete() const
@@ -92,34 +102,20 @@ bool ProxyParam::isBoolean() const
 
 juce::String ProxyParam::getText (float normalisedValue, int maximumStringLength) const
 {
-    return withMessageThreadLock ([&]
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-
-        if (target != nullptr)
-            return target->getText (normalisedValue, maximumStringLength);
-
-        return juce::String (normalisedValue, 2);
-    });
+    return forward ([&] (auto& t) { return t.getText (normalisedValue, maximumStringLength); },
+                    [&] { return juce::String (normalisedValue, 2); });
 }
 
 float ProxyParam::getValueForText (const juce::String& text) const
 {
-    return withMessageThreadLock ([&]
-    {
-        const juce::SpinLock::ScopedLockType sl (lock);
-
-        if (target != nullptr)
-            return target->getValueForText (text);
-
-        return juce::jlimit (0.0f, 1.0f, text.getFloatValue());
-    });
+    // Unbound, the number read is kept to the normalised range that getValue and setValue use.
+    return forward ([&] (auto& t) { return t.getValueForText (text); },
+                    [&] { return juce::jlimit (0.0f, 1.0f, text.getFloatValue()); });
 }
 
 juce::StringArray ProxyParam::getAllValueStrings() const
 {
-    const juce::SpinLock::ScopedLockType sl (lock);
-    return target != nullptr ? target->getAllValueStrings() : juce::StringArray();
+    return forward ([] (auto& t) { return t.getAllValueStrings(); }, [] { return juce::StringArray(); });
 }
 
 void ProxyParam::bind (juce::AudioProcessorParameter* newTarget, const juce::String& newPrefix)

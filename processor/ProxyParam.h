@@ -50,6 +50,11 @@ public:
 
 private:
     juce::String defaultName() const;
+    juce::AudioProcessorParameter* currentTarget() const;
+
+    /** Calls bound with the hosted parameter, or unbound when there is none. */
+    template <typename BoundFn, typename UnboundFn>
+    auto forward (BoundFn&& bound, UnboundFn&& unbound) const;
 
     mutable juce::SpinLock lock;
     juce::AudioProcessorParameter* target = nullptr;

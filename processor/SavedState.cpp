@@ -1,6 +1,5 @@
 #include "processor/VantrelProcessor.h"
 
-#include "processor/MessageThreadLock.h"
 #include "processor/ProxyParam.h"
 #include "processor/StateFormat.h"
 
@@ -102,9 +101,9 @@ void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("version", 1);
 
     {
-        // Hold the message thread while reading what it owns: the exchange there may otherwise
-        // delete the hosted instances being asked for their state.
-        const ScopedMessageThreadLock messageThreadLock;
+        // While a plug-in is hosted, hold the message thread while reading what it owns: the
+        // exchange there may otherwise delete the hosted instances being asked for their state.
+        const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return isAnyInstanceLive(); });
 
         root.setAttribute ("mode", mode);
 
@@ -218,6 +217,8 @@ void VantrelProcessor::restorePlugin (HostingMode restoredMode, const juce::Plug
     }
     else
     {
+        // Host threads may be saving the mode at the same time.
+        const HostCallGate::ScopedHold hold (hostCalls);
         mode = restoredMode;
         unloadPlugin();
     }

@@ -13,10 +13,13 @@ namespace StateFormat
     inline constexpr const char* paramTag = "PARAM";
 
     /** Reads the document that copyXmlToBinary stored, as the framework's getXmlFromBinary does,
-        after checking for what the framework's parser would trip over: text that is not valid
-        UTF-8 (its character stepping can run past the end of the text), nesting deep enough to
-        exhaust the stack, and a processing instruction inside the document (which can make it
-        loop for ever). Returns null for anything it cannot read. */
+        after checking for what the framework's parser would trip over: text that is not UTF-8 in
+        its shortest form (the framework's character stepping can run past the end of other
+        text, and it reads overlong forms as the ASCII characters they spell), and anything beyond the
+        plain XML that saved states are made of, which includes document type and entity
+        declarations, nesting deeper than a small host thread's stack allows for, and a
+        processing instruction inside the document (see MarkupScan). Returns null for anything
+        it cannot read. */
     std::unique_ptr<juce::XmlElement> readDocument (const void* data, int sizeInBytes);
 
     /** Decodes a hosted instance's state block from the framework's MemoryBlock Base64 form

@@ -1,7 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
 #include "editor/VantrelEditor.h"
-
+#include "processor/FrameworkLifetime.h"
 #include "processor/MessageThreadLock.h"
 #include "processor/Parameters.h"
 #include "processor/ProxyParam.h"
@@ -41,6 +41,11 @@ VantrelProcessor::VantrelProcessor()
     // Weak references are handed out from host threads (deferred restores) as well as the message
     // thread; make the shared pointer now, while nothing else can race for it.
     juce::WeakReference<VantrelProcessor> { this };
+
+    // Inside a plug-in wrapper the framework must outlive this module's last instance: see
+    // keepFrameworkUntilProcessEnds. Tests that make processors directly leave it alone.
+    if (wrapperType != wrapperType_Undefined)
+        keepFrameworkUntilProcessEnds();
 
     startTimer (100);
     runDeveloperLoadSwitch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/DelayLine.h"
+#include "processor/HostCallGate.h"
 #include "processor/HostedSlot.h"
 #include "processor/HostingMode.h"
 #include "processor/PendingLoad.h"
@@ -57,6 +58,7 @@ public:
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
+    void setNonRealtime (bool isNonRealtime) noexcept override;
 
     void processMidSideChunk (float* left, float* right, int numSamples) noexcept;
     void runHostedStage (float* mid, float* side, int numSamples) noexcept;
@@ -133,6 +135,8 @@ public:
     int loadGeneration = 0;
     PendingLoad pending;
     bool loading = false;
+    // Whether host threads must hold the message thread: only while a plug-in is hosted.
+    HostCallGate hostCalls;
 
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
@@ -178,6 +182,7 @@ private:
     bool checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error);
 
     juce::MemoryBlock getSlotStateBlock (int slot) const;
+    bool isAnyInstanceLive() const;
     void runDeveloperLoadSwitch();
     void detachFromHostedInstances();
 

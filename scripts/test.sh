@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs every test of a build made by scripts/build.sh: the saved-state fuzzer for a bounded time
-# (AddressSanitizer, clang's libFuzzer), the concurrency tests under ThreadSanitizer, then the
-# whole test suite (windowed tests under Xvfb). Each sanitizer has a build folder of its own.
+# (AddressSanitizer, clang's libFuzzer), the concurrency tests under ThreadSanitizer, the whole
+# test suite under AddressSanitizer with UndefinedBehaviorSanitizer, then the whole test suite of
+# the build itself (windowed tests under Xvfb). Each sanitizer has a build folder of its own.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${VANTREL_BUILD_DIR:-"$root/build"}
 fuzz_dir=${VANTREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 tsan_dir=${VANTREL_TSAN_BUILD_DIR:-"$root/build-tsan"}
+asan_dir=${VANTREL_ASAN_BUILD_DIR:-"$root/build-asan"}
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-60}
 fuzz_seed=${VANTREL_FUZZ_SEED:-1}   # a fixed seed makes the bounded run repeatable
 jobs=$(nproc)
@@ -23,8 +25,10 @@ cmake --build "$fuzz_dir" -j "$jobs" --target vantrel_state_fuzzer
 corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 cp "$root"/tests/fuzz/corpus/* "$corpus"/
-(cd "$fuzz_dir" && ./tests/fuzz/vantrel_state_fuzzer -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" -timeout=10 \
-    -dict="$root/tests/fuzz/state.dict" -print_final_stats=1 "$corpus")
+# On a 256 KiB stack, as small as host threads come, so that input the parser would recurse too
+# deeply on shows as a crash; long enough inputs for such nesting.
+(ulimit -s 256 && cd "$fuzz_dir" && ./tests/fuzz/vantrel_state_fuzzer -seed="$fuzz_seed" -max_total_time="$fuzz_seconds" \
+    -timeout=10 -max_len=65536 -dict="$root/tests/fuzz/state.dict" -print_final_stats=1 "$corpus")
 
 echo "== Concurrency tests (ThreadSanitizer)"
 cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -35,6 +39,22 @@ concurrency_targets=$(cd "$tsan_dir" && ctest -N -L concurrency | sed -n 's/^ *T
 cmake --build "$tsan_dir" -j "$jobs" --target $concurrency_targets
 (cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --output-on-failure -L concurrency)
+
+echo "== Test suite (AddressSanitizer, UndefinedBehaviorSanitizer)"
+cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
+    -DVANTREL_SANITIZER=address,undefined
+cmake --build "$asan_dir" -j "$jobs"
+# The third-party plug-ins that build.sh downloaded, for the tests that host them.
+mkdir -p "$asan_dir/third-party"
+cp "$build_dir"/third-party/*.deb "$asan_dir/third-party/" 2>/dev/null || true
+sanitizer_rules="$root/tests/sanitizers"
+(cd "$asan_dir" && \
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1" \
+    LSAN_OPTIONS="suppressions=$sanitizer_rules/lsan.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$sanitizer_rules/ubsan.supp" \
+    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$jobs")
 
 echo "== Test suite"
 cd "$build_dir"

@@ -49,7 +49,7 @@ namespace
     }
 
     /** A stream into fixed memory: writing to it allocates nothing. */
-    struct FixedStream : Steinberg::IBStream
+    struct FixedStream final : Steinberg::IBStream
     {
         Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID iid, void** object) override
         {

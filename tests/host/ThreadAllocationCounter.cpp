@@ -61,7 +61,7 @@ namespace
         ~AllocatorEntry() { --allocatorDepth; }
     };
 
-    void noteAllocation (std::size_t size) noexcept
+    [[maybe_unused]] void noteAllocation (std::size_t size) noexcept
     {
         if (! counting || recording)
             return;

@@ -101,9 +101,10 @@ namespace
         friend void PrintTo (const Scenario& s, std::ostream* os) { *os << s.name; }
     };
 
-    TestInstanceSettings hosted (int ins, int outs, int latency, bool allocates = false)
+    TestInstanceSettings hosted (int ins, int outs, int latency, bool allocates = false, int midiEvents = 0)
     {
         TestInstanceSettings s;
+        s.midiEventsPerCall = midiEvents;
         s.numIns = ins;
         s.numOuts = outs;
         s.latency = latency;
@@ -183,6 +184,8 @@ namespace
             if (instance != nullptr)
             {
                 EXPECT_GT (instance->processCalls.load(), 700) << "the hosted stage ran";
+                EXPECT_EQ (instance->midiEventsSeen.load(), instance->settings.midiEventsPerCall)
+                    << "every call starts with an empty MIDI buffer";
             }
         }
 
@@ -203,7 +206,10 @@ namespace
         ::testing::Values (Scenario { "NothingHosted", Stereo, {} },
                            Scenario { "Stereo", Stereo, { hosted (2, 2, 100) } },
                            Scenario { "DualMono", DualMono, { hosted (1, 1, 64), hosted (2, 2, 128) } },
-                           Scenario { "DualMonoMixedLayouts", DualMono, { hosted (1, 2, 0), hosted (2, 1, 300) } }),
+                           Scenario { "DualMonoMixedLayouts", DualMono, { hosted (1, 2, 0), hosted (2, 1, 300) } },
+                           // The hosted plug-ins' MIDI buffer has its room made when preparing.
+                           Scenario { "StereoWritingMidi", Stereo, { hosted (2, 2, 0, false, 200) } },
+                           Scenario { "DualMonoWritingMidi", DualMono, { hosted (1, 1, 0, false, 200), hosted (1, 1, 0, false, 200) } }),
         [] (const auto& info) { return std::string (info.param.name); });
 
     TEST (AudioThread, BlockBeforePreparationAllocatesNothing)

@@ -491,3 +491,29 @@ namespace
         EXPECT_EQ (hosted->releaseCalls.load(), 3);
     }
 }
+
+namespace
+{
+    // An offline render reaches the hosted instances: those live when the host switches (the
+    // framework's VST3 wrapper passes the mode before every block, without a new preparation)
+    // and those prepared afterwards.
+    TEST (HostedStage, NonRealtimeModeReachesTheHostedInstances)
+    {
+        VantrelProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        auto hosted = hostTestInstances (p, DualMono, { instance (1, 1), instance (1, 2) });
+        EXPECT_FALSE (hosted[0]->isNonRealtime());
+
+        p.setNonRealtime (true);
+        EXPECT_TRUE (hosted[0]->isNonRealtime());
+        EXPECT_TRUE (hosted[1]->isNonRealtime());
+
+        p.setNonRealtime (false);
+        EXPECT_FALSE (hosted[0]->isNonRealtime());
+        EXPECT_FALSE (hosted[1]->isNonRealtime());
+
+        p.setNonRealtime (true);
+        auto* later = hostTestInstances (p, Stereo, { instance (2, 2) })[0];
+        EXPECT_TRUE (later->isNonRealtime());
+    }
+}

@@ -129,6 +129,27 @@ TEST (SavedState, BadStatesHaveClearOutcomes)
     cases.push_back ({ "nested far too deep", binaryXml ("<VANTREL mode=\"1\">" + repeated ("<a>", 200000)), false, 0, 0.0f });
     cases.push_back ({ "STATE without PLUGIN", toStateBlock ("<VANTREL>" + params + R"(<STATE slot="0">3.abcd</STATE><NAMES><N k="0" i="0" name="x"/></NAMES></VANTREL>)"), true, 0, -6.0f });
 
+    // What the framework's parser recurses on without end, or reads differently from a plain
+    // scan: refused before it gets there.
+    const std::string selfReferringEntity = R"(<!DOCTYPE VANTREL [<!ENTITY e "&&e;">]>)";
+    const std::string deep = "<VANTREL mode=\"1\">" + params.toStdString();
+    cases.push_back ({ "self-referring entity in a text", binaryXml (selfReferringEntity + "<VANTREL mode=\"1\"><STATE slot=\"0\">&e;</STATE></VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "self-referring entity in an attribute", binaryXml (selfReferringEntity + "<VANTREL mode=\"&e;\"/>"), false, 0, 0.0f });
+    cases.push_back ({ "document type without entities", binaryXml ("<!DOCTYPE VANTREL><VANTREL mode=\"1\">" + params.toStdString() + "</VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "entity declaration inside the document", binaryXml (deep + "<!ENTITY e \"x\"></VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "unknown entity", binaryXml (deep + "<NAMES><N k=\"0\" i=\"0\" name=\"&e;\"/></NAMES></VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden by \"/>\" in quoted values", binaryXml (deep + repeated ("<a v=\"/>\">", 100000)), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden by \"</\" in comments", binaryXml (deep + repeated ("<a><!-- </a> -->", 100000)), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden by \"</\" in CDATA", binaryXml (deep + repeated ("<a><![CDATA[</a>]]>", 100000)), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden by a reference that runs past its quote", binaryXml (deep + "<a v=\"&x\" ;\">" + repeated ("<a>", 100000)), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden after a malformed tag", binaryXml (deep + "<a \"x>" + repeated ("<a>", 100000)), false, 0, 0.0f });
+    cases.push_back ({ "nesting hidden by overlong UTF-8 for \"<\"", binaryXml (deep + repeated ("\xc0\xbc" "a>", 100000) + "</VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "UTF-8 surrogate", binaryXml (deep + "\xed\xa0\x80</VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "one level deeper than saved states may nest", binaryXml (deep + repeated ("<a>", 32) + repeated ("</a>", 32) + "</VANTREL>"), false, 0, 0.0f });
+    cases.push_back ({ "nested as deep as saved states may nest", binaryXml (deep + repeated ("<a>", 31) + repeated ("</a>", 31) + "</VANTREL>"), true, 1, -6.0f });
+    cases.push_back ({ "markup-looking text in a shallow state", binaryXml (deep + "<!-- " + repeated ("<a>", 100) + " --><a v=\"" + repeated ("<a>", 100) + "\"/><![CDATA[" + repeated ("<a>", 100) + "]]></VANTREL>"), true, 1, -6.0f });
+    cases.push_back ({ "references of every kind the framework writes", binaryXml (deep + "<NAMES><N k=\"0\" i=\"0\" name=\"&amp;&lt;&gt;&quot;&apos;&#233;&#x1F600;\"/></NAMES></VANTREL>"), true, 1, -6.0f });
+
     for (auto& c : cases)
     {
         SCOPED_TRACE (c.what);

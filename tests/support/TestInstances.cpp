@@ -59,10 +59,20 @@ namespace testsupport
         ++releaseCalls;
     }
 
-    void TestInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    void TestInstance::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
     {
         const int n = buffer.getNumSamples();
         const int channels = buffer.getNumChannels();
+
+        // As an effect that passes on or makes MIDI would: into the buffer it was given.
+        for (int i = 0; i < settings.midiEventsPerCall; ++i)
+        {
+            const juce::uint8 noteOn[] = { 0x90, (juce::uint8) (i % 128), 100 };
+            midi.addEvent (noteOn, 3, n > 0 ? i % n : 0);
+        }
+
+        if (settings.midiEventsPerCall > 0)
+            midiEventsSeen = midi.getNumEvents();
 
         if (settings.allocatesInProcess)
             allocatedLastBlock.reset (new float[(size_t) std::max (1, n)]);

@@ -25,6 +25,7 @@ namespace testsupport
         float valueBeyondOutputs = 0.0f; ///< written into every buffer channel from numOuts on
         bool allocatesInProcess = false; ///< allocates and frees on every processBlock, to prove a detector works
         int recordCapacity = 0;          ///< samples kept per buffer channel of what processBlock receives
+        int midiEventsPerCall = 0;       ///< note events written into the MIDI buffer by every processBlock
     };
 
     /** An in-process hosted plug-in for the engine's tests and benchmark: a configurable bus layout,
@@ -44,6 +45,7 @@ namespace testsupport
         std::array<std::vector<float>, maxRecordedChannels> received; ///< the first recordCapacity samples per channel
         int recordedSamples = 0;
         std::atomic<int> processCalls { 0 };
+        std::atomic<int> midiEventsSeen { 0 };          ///< events in the MIDI buffer after writing, last call
         std::array<int, maxRecordedCalls> callSizes {};              ///< samples of each of the first calls
         int lastBufferChannels = 0;
         juce::AudioPlayHead* lastPlayHead = nullptr;

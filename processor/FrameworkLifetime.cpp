@@ -1,0 +1,68 @@
+#include "processor/FrameworkLifetime.h"
+
+#include <juce_core/system/juce_TargetPlatform.h>
+
+#if JUCE_LINUX || JUCE_BSD
+ // The wrapper's message thread (declared in a header of the plug-in client) needs the X11 part
+ // of the framework.
+ #define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+ #include <juce_gui_basics/juce_gui_basics.h>
+ #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+
+ #include <dlfcn.h>
+
+namespace
+{
+    /** One more user of the framework and of the wrapper's message thread, not given up before
+        the process exits. The message thread must be held as well: when the wrapper's last
+        reference to it goes, it stops the message manager's dispatch for good, and a framework
+        kept alive without it could post no message again. */
+    struct FrameworkKeeper
+    {
+        FrameworkKeeper()
+        {
+            // The framework's threads keep running after the host has closed this module: the
+            // module must stay mapped.
+            Dl_info info {};
+
+            if (dladdr (reinterpret_cast<void*> (&keepFrameworkUntilProcessEnds), &info) != 0 && info.dli_fname != nullptr)
+                dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+
+        // As the process exits, before the framework's own
+        // static objects go: the message thread is stopped and the framework shut down, which
+        // also ends the hosted modules, now that nothing can use them any more. Its threads would
+        // otherwise run on into the destroyed statics.
+        ~FrameworkKeeper()
+        {
+            if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (&messageThread->get()))
+            {
+                messageThread.release(); // a thread cannot stop itself: left as it is
+                return;
+            }
+
+            messageThread.reset();
+            framework.reset();
+        }
+
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+        std::unique_ptr<juce::SharedResourcePointer<juce::MessageThread>> messageThread
+            = std::make_unique<juce::SharedResourcePointer<juce::MessageThread>>();
+    };
+}
+
+void keepFrameworkUntilProcessEnds()
+{
+    static FrameworkKeeper keeper;
+}
+
+#else
+
+#include <juce_events/juce_events.h>
+
+void keepFrameworkUntilProcessEnds()
+{
+    // Other platforms keep the framework's default; only the Linux build is made and tested.
+}
+
+#endif

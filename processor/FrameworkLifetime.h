@@ -1,0 +1,12 @@
+#pragma once
+
+/** Keeps the framework inside this plug-in module running, and the module itself loaded, until
+    the process ends. Called by every processor that a plug-in wrapper creates.
+
+    The framework's VST3 hosting ends every module it opened (its exit function, then closing it)
+    when the framework shuts down, which happens when the last instance of this plug-in goes. A
+    hosted module that the host also uses directly, and whose exit function tears down its
+    globals whatever its entry count (as Debian's zam-plugins modules do), then crashes the host
+    when the host next creates it. Shutting down only as the process exits means a module opened
+    here is never ended before the process ends. */
+void keepFrameworkUntilProcessEnds();

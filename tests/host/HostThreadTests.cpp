@@ -1,0 +1,201 @@
+// What a host's own threads wait for. The audio thread's automation of a bound proxy never waits
+// for a slow text conversion of the hosted plug-in; with nothing hosted, preparing, releasing,
+// saving and unbound proxy texts never wait for a busy message thread. Each check lets the other
+// side finish on its own after a generous time, so that a failure shows as a failure, not a hang.
+#include "processor/ProxyParam.h"
+#include "processor/VantrelProcessor.h"
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+namespace
+{
+    constexpr int giveUpMs = 5000;
+
+    /** A hosted parameter whose text conversion blocks until the test lets it go. */
+    struct SlowTextParameter : juce::AudioProcessorParameterWithID
+    {
+        SlowTextParameter() : juce::AudioProcessorParameterWithID (juce::ParameterID { "slow", 1 }, "Slow") {}
+
+        static juce::String textOf (float v) { return juce::String (v, 3) + " slow"; }
+
+        float getValue() const override { return value; }
+        void setValue (float v) override { value = v; }
+        float getDefaultValue() const override { return 0.0f; }
+        float getValueForText (const juce::String& t) const override { return t.getFloatValue(); }
+
+        juce::String getText (float v, int) const override
+        {
+            entered.signal();
+            timedOut = ! release.wait (giveUpMs);
+            return textOf (v);
+        }
+
+        std::atomic<float> value { 0.0f };
+        mutable juce::WaitableEvent entered, release;
+        mutable std::atomic<bool> timedOut { false };
+    };
+
+    /** A pass-through instance with that one parameter. */
+    struct SlowTextInstance : juce::AudioPluginInstance
+    {
+        SlowTextInstance()
+            : juce::AudioPluginInstance (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
+                                                          .withOutput ("Out", juce::AudioChannelSet::stereo()))
+        {
+            addHostedParameter (std::unique_ptr<SlowTextParameter> (parameter = new SlowTextParameter()));
+        }
+
+        void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = getName(); }
+        const juce::String getName() const override { return "Slow text"; }
+        void prepareToPlay (double, int) override {}
+        void releaseResources() override {}
+        using juce::AudioPluginInstance::processBlock;
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        double getTailLengthSeconds() const override { return 0.0; }
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+        bool hasEditor() const override { return false; }
+        int getNumPrograms() override { return 1; }
+        int getCurrentProgram() override { return 0; }
+        void setCurrentProgram (int) override {}
+        const juce::String getProgramName (int) override { return {}; }
+        void changeProgramName (int, const juce::String&) override {}
+        void getStateInformation (juce::MemoryBlock&) override {}
+        void setStateInformation (const void*, int) override {}
+
+        SlowTextParameter* parameter = nullptr;
+    };
+
+    /** Makes the instance live in slot 0 and binds the proxies, as an exchange does. */
+    void hostInStereo (VantrelProcessor& p, std::unique_ptr<juce::AudioPluginInstance> instance)
+    {
+        std::array<HostedSlot, 2> newSlots;
+        newSlots[0].numIns = newSlots[0].numOuts = 2;
+        newSlots[0].instance = std::move (instance);
+        p.prepareInstance (newSlots[0]);
+
+        {
+            const juce::SpinLock::ScopedLockType lock (p.slotLock);
+            std::swap (p.slots, newSlots);
+            p.slotCount = 1;
+            p.activeMode = Stereo;
+        }
+
+        p.updateProxyNames();
+    }
+}
+
+TEST (HostThreads, AudioThreadAutomationDoesNotWaitForASlowHostedText)
+{
+    VantrelProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    auto owned = std::make_unique<SlowTextInstance>();
+    auto* hosted = owned.get();
+    hostInStereo (p, std::move (owned));
+
+    auto* proxy = p.getProxy (0, 0);
+    ASSERT_TRUE (proxy->isBound());
+
+    std::atomic<double> setValueMs { -1.0 };
+
+    // The audio thread automates the proxy while the message thread is inside the hosted text
+    // conversion, and only then lets that conversion finish.
+    std::thread audio ([&]
+    {
+        if (! hosted->parameter->entered.wait (giveUpMs))
+            return;
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        proxy->setValue (0.25f);
+        setValueMs = juce::Time::getMillisecondCounterHiRes() - start;
+        hosted->parameter->release.signal();
+    });
+
+    const auto text = proxy->getText (0.5f, 64); // on the message thread
+    audio.join();
+
+    EXPECT_FALSE (hosted->parameter->timedOut.load()) << "setValue waited for the hosted text conversion";
+    EXPECT_GE (setValueMs.load(), 0.0);
+    EXPECT_EQ (text, SlowTextParameter::textOf (0.5f));
+    EXPECT_FLOAT_EQ (hosted->parameter->getValue(), 0.25f);
+    std::cout << "setValue during the slow text conversion took " << setValueMs.load() << " ms\n";
+}
+
+// The message thread is kept busy (this test does not deliver messages) while a host thread
+// prepares, saves, releases and asks unbound proxies for texts.
+TEST (HostThreads, WithNothingHostedHostCallsDoNotWaitForTheMessageThread)
+{
+    VantrelProcessor p;
+    juce::WaitableEvent done;
+    juce::MemoryBlock saved;
+    juce::String text;
+    float value = -1.0f;
+
+    std::thread host ([&]
+    {
+        p.prepareToPlay (48000.0, 256);
+        p.getStateInformation (saved);
+        text = p.getProxy (1, 5)->getText (0.5f, 64);
+        value = p.getProxy (0, 0)->getValueForText ("1.5");
+        p.releaseResources();
+        p.prepareToPlay (44100.0, 512);
+        done.signal();
+    });
+
+    const bool finishedWhileBusy = done.wait (giveUpMs);
+
+    // Let a host thread that is waiting for the message thread finish before judging.
+    if (! finishedWhileBusy)
+        testsupport::pumpUntil ([&] { return done.wait (0); }, 20000);
+
+    host.join();
+
+    EXPECT_TRUE (finishedWhileBusy) << "a host call waited for the busy message thread";
+    EXPECT_GT (saved.getSize(), 0u);
+    EXPECT_EQ (text, "0.50");
+    EXPECT_EQ (value, 1.0f) << "an unbound proxy keeps a number read from text to 0..1";
+    EXPECT_EQ (p.maxBlockSize, 512);
+}
+
+// Once a plug-in is hosted, the same calls hold the message thread, so they finish only once it
+// delivers messages again; and when it is taken out they stop waiting for it.
+TEST (HostThreads, WhileAPlugInIsHostedHostCallsHoldTheMessageThread)
+{
+    VantrelProcessor p;
+    p.loadPlugin (juce::PluginDescription(), Stereo, {}, {}, true); // no format: a failed load, still chosen
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! p.loading; }));
+    ASSERT_TRUE (p.pluginSet);
+
+    auto hostCallsFinish = [&p] (bool pumpMeanwhile)
+    {
+        juce::WaitableEvent done;
+        std::thread host ([&]
+        {
+            p.prepareToPlay (48000.0, 256);
+            juce::MemoryBlock saved;
+            p.getStateInformation (saved);
+            done.signal();
+        });
+
+        const bool finished = pumpMeanwhile ? testsupport::pumpUntil ([&] { return done.wait (0); }, giveUpMs)
+                                            : done.wait (500);
+
+        if (! finished)
+            testsupport::pumpUntil ([&] { return done.wait (0); }, 20000);
+
+        host.join();
+        return finished;
+    };
+
+    EXPECT_FALSE (hostCallsFinish (false)) << "a chosen plug-in may become live meanwhile";
+    EXPECT_TRUE (hostCallsFinish (true));
+
+    p.unloadPlugin();
+    EXPECT_TRUE (hostCallsFinish (false));
+}
