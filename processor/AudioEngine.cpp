@@ -75,8 +75,14 @@ namespace
 }
 
 //==============================================================================
-bool VantrelProcessor::isAnyInstanceLive() const
+bool VantrelProcessor::mayReachHostedInstance() const
 {
+    // A restore posted from a host thread may load a plug-in at any moment, and until it has run
+    // the state a save reads is not yet the restored one: the message-thread lock, taken behind
+    // the posted restore, lets it run first.
+    if (deferredRestores.load() > 0)
+        return true;
+
     const juce::SpinLock::ScopedLockType lock (slotLock);
     return slotCount > 0;
 }
@@ -85,7 +91,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
 {
     // The message thread is held only while a hosted instance can be reached: their preparation
     // and a load that prepares new ones must not overlap this.
-    const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return isAnyInstanceLive(); });
+    const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return mayReachHostedInstance(); });
 
     sampleRate = newSampleRate;
     maxBlockSize = std::max (1, maximumExpectedSamplesPerBlock);
@@ -137,7 +143,7 @@ void VantrelProcessor::prepareToPlay (double newSampleRate, int maximumExpectedS
 
 void VantrelProcessor::releaseResources()
 {
-    const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return isAnyInstanceLive(); });
+    const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return mayReachHostedInstance(); });
     const juce::SpinLock::ScopedLockType lock (slotLock);
 
     for (int i = 0; i < liveSlots (slotCount); ++i)

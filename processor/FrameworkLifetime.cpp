@@ -9,10 +9,13 @@
  #include <juce_gui_basics/juce_gui_basics.h>
  #include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
 
+ #include <atomic>
  #include <dlfcn.h>
 
 namespace
 {
+    std::atomic<bool> hostedModuleOpened { false };
+
     /** One more user of the framework and of the wrapper's message thread, not given up before
         the process exits. The message thread must be held as well: when the wrapper's last
         reference to it goes, it stops the message manager's dispatch for good, and a framework
@@ -29,20 +32,26 @@ namespace
                 dlopen (info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
         }
 
-        // As the process exits, before the framework's own
-        // static objects go: the message thread is stopped and the framework shut down, which
-        // also ends the hosted modules, now that nothing can use them any more. Its threads would
-        // otherwise run on into the destroyed statics.
+        // As the process exits, before the framework's own static objects go, the message
+        // thread is stopped, so that it does not run on into them. The framework is shut down as
+        // well unless a hosted module was opened: the shutdown would end that module, whose own
+        // static objects may already have gone by now (they go in the reverse order of their
+        // making, and a module opened later goes first).
         ~FrameworkKeeper()
         {
             if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (&messageThread->get()))
             {
                 messageThread.release(); // a thread cannot stop itself: left as it is
+                framework.release();
                 return;
             }
 
             messageThread.reset();
-            framework.reset();
+
+            if (hostedModuleOpened.load())
+                framework.release(); // left to the process's end, with the modules it opened
+            else
+                framework.reset();
         }
 
         std::unique_ptr<juce::ScopedJuceInitialiser_GUI> framework = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
@@ -56,6 +65,11 @@ void keepFrameworkUntilProcessEnds()
     static FrameworkKeeper keeper;
 }
 
+void noteHostedModuleOpened()
+{
+    hostedModuleOpened = true;
+}
+
 #else
 
 #include <juce_events/juce_events.h>
@@ -64,5 +78,7 @@ void keepFrameworkUntilProcessEnds()
 {
     // Other platforms keep the framework's default; only the Linux build is made and tested.
 }
+
+void noteHostedModuleOpened() {}
 
 #endif

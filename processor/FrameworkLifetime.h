@@ -10,3 +10,10 @@
     when the host next creates it. Shutting down only as the process exits means a module opened
     here is never ended before the process ends. */
 void keepFrameworkUntilProcessEnds();
+
+/** Called whenever a hosted instance has been created: the process then holds a module opened
+    through this plug-in's hosting. When the process exits, the framework kept alive here is then
+    left running down with the process rather than shut down: shutting it down ends every module it
+    opened, and by then such a module's own static objects may already be gone, so its exit
+    function would crash the exiting host. */
+void noteHostedModuleOpened();

@@ -1,5 +1,7 @@
 #include "processor/VantrelProcessor.h"
 
+#include "processor/FrameworkLifetime.h"
+
 #include "processor/InstanceLayout.h"
 
 void VantrelProcessor::loadPlugin (const juce::PluginDescription& description, HostingMode newMode,
@@ -71,6 +73,9 @@ void VantrelProcessor::createNextInstance (int generation, int slot)
 void VantrelProcessor::instanceCreated (int generation, int slot, std::unique_ptr<juce::AudioPluginInstance> instance,
                                         const juce::String& error)
 {
+    if (instance != nullptr)
+        noteHostedModuleOpened();
+
     if (generation != loadGeneration)
         return; // a stale result: the instance is deleted on return
 

@@ -26,8 +26,11 @@ namespace
         void messageCallback() override
         {
             if (auto* processor = owner.get())
+            {
                 processor->restorePlugin (restored.mode, restored.description, restored.descriptionValid,
                                           restored.states[0], restored.states[1]);
+                --processor->deferredRestores;
+            }
         }
 
     private:
@@ -103,7 +106,7 @@ void VantrelProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         // While a plug-in is hosted, hold the message thread while reading what it owns: the
         // exchange there may otherwise delete the hosted instances being asked for their state.
-        const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return isAnyInstanceLive(); });
+        const HostCallGate::ScopedHostCall hostCall (hostCalls, [this] { return mayReachHostedInstance(); });
 
         root.setAttribute ("mode", mode);
 
@@ -201,10 +204,17 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
 
     if (mm != nullptr && mm->isThisTheMessageThread())
+    {
         restorePlugin (restored.mode, restored.description, restored.descriptionValid,
                        restored.states[0], restored.states[1]);
+    }
     else
-        (new DeferredStateMessage (this, std::move (restored)))->post();
+    {
+        ++deferredRestores;
+
+        if (! (new DeferredStateMessage (this, std::move (restored)))->post())
+            --deferredRestores;
+    }
 }
 
 void VantrelProcessor::restorePlugin (HostingMode restoredMode, const juce::PluginDescription& description,

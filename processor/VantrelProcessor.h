@@ -137,6 +137,8 @@ public:
     bool loading = false;
     // Whether host threads must hold the message thread: only while a plug-in is hosted.
     HostCallGate hostCalls;
+    // Restores posted from host threads that the message thread has not run yet.
+    std::atomic<int> deferredRestores { 0 };
 
     double sampleRate = 44100.0;
     int maxBlockSize = 512;
@@ -182,7 +184,7 @@ private:
     bool checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error);
 
     juce::MemoryBlock getSlotStateBlock (int slot) const;
-    bool isAnyInstanceLive() const;
+    bool mayReachHostedInstance() const;
     void runDeveloperLoadSwitch();
     void detachFromHostedInstances();
 

@@ -4,6 +4,7 @@
 // side finish on its own after a generous time, so that a failure shows as a failure, not a hang.
 #include "processor/ProxyParam.h"
 #include "processor/VantrelProcessor.h"
+#include "support/FixtureStates.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +199,37 @@ TEST (HostThreads, WhileAPlugInIsHostedHostCallsHoldTheMessageThread)
 
     p.unloadPlugin();
     EXPECT_TRUE (hostCallsFinish (false));
+}
+
+// A restore from a host thread loads its plug-in later, on the message thread. A save made
+// meanwhile, from any host thread, must still carry the plug-in the project names: it waits for
+// the posted restore instead of saving the state from before it.
+TEST (HostThreads, SaveRightAfterARestoreFromAHostThreadKeepsTheRestoredPlugin)
+{
+    juce::PluginDescription ghost;
+    ghost.name = "Ghost";
+    ghost.pluginFormatName = "No such format";
+    ghost.fileOrIdentifier = "/nowhere/Ghost.vst3";
+    const auto state = testsupport::toStateBytes (*testsupport::makeVantrelDocument (1, ghost, {}, {}));
+
+    VantrelProcessor p;
+    juce::MemoryBlock saved;
+    juce::WaitableEvent done;
+
+    std::thread host ([&]
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+        p.getStateInformation (saved);
+        done.signal();
+    });
+
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return done.wait (0); }, giveUpMs));
+    host.join();
+
+    const auto document = testsupport::fromStateBytes (saved);
+    ASSERT_NE (document, nullptr);
+    EXPECT_EQ (document->getIntAttribute ("mode"), 1);
+    auto* plugin = document->getChildByName ("PLUGIN");
+    ASSERT_NE (plugin, nullptr) << document->toString();
+    EXPECT_EQ (plugin->getStringAttribute ("name"), "Ghost");
 }
