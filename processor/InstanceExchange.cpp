@@ -1,12 +1,15 @@
 #include "processor/VantrelProcessor.h"
 
 #include "processor/ProxyParam.h"
+#include "processor/ThreadRules.h"
 
 // The only place where the live hosted instances change. Two synchronous change messages bracket
 // the exchange: during the first no instance is visible, so listeners drop their views of the old
 // instances before those are deleted; during the second the new instances are live.
 void VantrelProcessor::swapInstances (std::array<HostedSlot, 2>& newSlots, int count, HostingMode newMode)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     swapping = true;
     sendSynchronousChangeMessage();
 

@@ -1,13 +1,15 @@
 #include "processor/VantrelProcessor.h"
 
 #include "processor/FrameworkLifetime.h"
-
 #include "processor/InstanceLayout.h"
+#include "processor/ThreadRules.h"
 
 void VantrelProcessor::loadPlugin (const juce::PluginDescription& description, HostingMode newMode,
                                    const juce::MemoryBlock& state0, const juce::MemoryBlock& state1,
                                    bool synchronous)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     // The arguments may be members of this processor (a mode switch passes currentDescription):
     // copy them before anything changes.
     const auto descriptionCopy = description;
@@ -48,6 +50,8 @@ juce::AudioPluginFormat* VantrelProcessor::findFormatForDescription() const
 
 void VantrelProcessor::createNextInstance (int generation, int slot)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     auto* format = findFormatForDescription();
 
     if (pending.loadSynchronously && format != nullptr
@@ -73,6 +77,8 @@ void VantrelProcessor::createNextInstance (int generation, int slot)
 void VantrelProcessor::instanceCreated (int generation, int slot, std::unique_ptr<juce::AudioPluginInstance> instance,
                                         const juce::String& error)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     if (instance != nullptr)
         noteHostedModuleOpened();
 
@@ -97,6 +103,8 @@ void VantrelProcessor::instanceCreated (int generation, int slot, std::unique_pt
 
 bool VantrelProcessor::checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     const auto negotiated = instancelayout::negotiate (*slot.instance, loadMode);
 
     // The slot keeps the counts read whenever a layout was taken, also when they are too small.
@@ -115,6 +123,8 @@ bool VantrelProcessor::checkInstanceLayout (HostedSlot& slot, HostingMode loadMo
 
 void VantrelProcessor::finishLoading (int generation)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     if (generation != loadGeneration)
         return;
 

@@ -1,9 +1,12 @@
 #include "processor/VantrelProcessor.h"
 
 #include "processor/ProxyParam.h"
+#include "processor/ThreadRules.h"
 
 void VantrelProcessor::setMode (HostingMode newMode)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     if (newMode == mode)
         return;
 
@@ -32,11 +35,15 @@ void VantrelProcessor::setMode (HostingMode newMode)
 
 void VantrelProcessor::loadPluginWithCurrentMode (const juce::PluginDescription& description)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     loadPlugin (description, (HostingMode) mode, {}, {}, false);
 }
 
 void VantrelProcessor::unloadPlugin()
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     const HostCallGate::ScopedHold hold (hostCalls);
 
     ++loadGeneration;

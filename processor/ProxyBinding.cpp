@@ -2,6 +2,7 @@
 
 #include "processor/Parameters.h"
 #include "processor/ProxyParam.h"
+#include "processor/ThreadRules.h"
 
 namespace
 {
@@ -11,6 +12,8 @@ namespace
 
 void VantrelProcessor::updateProxyNames()
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     msState = msParam->load() > 0.5f;
 
     if (slotCount > 0)
@@ -87,6 +90,8 @@ void VantrelProcessor::parameterChanged (const juce::String&, float)
 
 void VantrelProcessor::handleAsyncUpdate()
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     updateLatency();
 
     const bool current = msParam->load() > 0.5f;
@@ -104,6 +109,8 @@ void VantrelProcessor::handleAsyncUpdate()
 
 void VantrelProcessor::timerCallback()
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     if (namesPending && isHostSettled())
         announceNameChange();
 }
@@ -125,6 +132,8 @@ bool VantrelProcessor::isHostSettled() const
 
 void VantrelProcessor::announceNameChange()
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     namesPending = false;
     updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withParameterInfoChanged (true));
 }

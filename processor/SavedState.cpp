@@ -2,6 +2,7 @@
 
 #include "processor/ProxyParam.h"
 #include "processor/StateFormat.h"
+#include "processor/ThreadRules.h"
 
 #include <cmath>
 
@@ -221,6 +222,8 @@ void VantrelProcessor::restorePlugin (HostingMode restoredMode, const juce::Plug
                                       bool descriptionValid, const juce::MemoryBlock& state0,
                                       const juce::MemoryBlock& state1)
 {
+    VANTREL_ASSERT_MESSAGE_THREAD();
+
     if (descriptionValid)
     {
         loadPlugin (description, restoredMode, state0, state1, true);

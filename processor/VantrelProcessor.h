@@ -5,6 +5,7 @@
 #include "processor/HostedSlot.h"
 #include "processor/HostingMode.h"
 #include "processor/PendingLoad.h"
+#include "processor/ThreadRules.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -56,12 +57,12 @@ public:
     void prepareToPlay (double newSampleRate, int maximumExpectedSamplesPerBlock) override;
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    VANTREL_AUDIO_THREAD void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     double getTailLengthSeconds() const override;
     void setNonRealtime (bool isNonRealtime) noexcept override;
 
-    void processMidSideChunk (float* left, float* right, int numSamples) noexcept;
-    void runHostedStage (float* mid, float* side, int numSamples) noexcept;
+    VANTREL_AUDIO_THREAD void processMidSideChunk (float* left, float* right, int numSamples) noexcept;
+    VANTREL_AUDIO_THREAD void runHostedStage (float* mid, float* side, int numSamples) noexcept;
     void updateLatency();
     void prepareInstance (HostedSlot& slot);
 
@@ -91,7 +92,7 @@ public:
     juce::String getStatusText() const;
 
     //==============================================================================
-    // Proxy parameters
+    // Proxy parameters (binding and name updates on the message thread)
     void updateProxyNames();
     ProxyParam* findProxyParam (juce::AudioProcessor* instance, int parameterIndex) const;
     bool isHostSettled() const;
@@ -172,10 +173,11 @@ private:
     // AudioProcessorValueTreeState::Listener, for "ms" only
     void parameterChanged (const juce::String& parameterID, float newValue) override;
 
+    // Message thread
     void handleAsyncUpdate() override;
     void timerCallback() override;
 
-    // Loading steps
+    // Loading steps (message thread)
     void createNextInstance (int generation, int slot);
     juce::AudioPluginFormat* findFormatForDescription() const;
     void instanceCreated (int generation, int slot, std::unique_ptr<juce::AudioPluginInstance> instance,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs every test of a build made by scripts/build.sh: the saved-state fuzzer for a bounded time
-# (AddressSanitizer, clang's libFuzzer), the concurrency tests under ThreadSanitizer, the whole
-# test suite under AddressSanitizer with UndefinedBehaviorSanitizer, then the whole test suite of
-# the build itself (windowed tests under Xvfb). Each sanitizer has a build folder of its own.
+# (AddressSanitizer, clang's libFuzzer), the concurrency tests under ThreadSanitizer, the thread
+# checks' test in a Debug build, the whole test suite under AddressSanitizer with
+# UndefinedBehaviorSanitizer, then the whole test suite of the build itself (windowed tests under
+# Xvfb). Each sanitizer and the Debug build have a build folder of their own.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -10,6 +11,7 @@ build_dir=${VANTREL_BUILD_DIR:-"$root/build"}
 fuzz_dir=${VANTREL_FUZZ_BUILD_DIR:-"$root/build-fuzz"}
 tsan_dir=${VANTREL_TSAN_BUILD_DIR:-"$root/build-tsan"}
 asan_dir=${VANTREL_ASAN_BUILD_DIR:-"$root/build-asan"}
+debug_dir=${VANTREL_DEBUG_BUILD_DIR:-"$root/build-debug"}
 fuzz_seconds=${VANTREL_FUZZ_SECONDS:-60}
 fuzz_seed=${VANTREL_FUZZ_SEED:-1}   # a fixed seed makes the bounded run repeatable
 jobs=$(nproc)
@@ -39,6 +41,12 @@ concurrency_targets=$(cd "$tsan_dir" && ctest -N -L concurrency | sed -n 's/^ *T
 cmake --build "$tsan_dir" -j "$jobs" --target $concurrency_targets
 (cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --output-on-failure -L concurrency)
+
+echo "== Thread checks (Debug build of their test program)"
+cmake -S "$root" -B "$debug_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
+cmake --build "$debug_dir" -j "$jobs" --target thread_rule_tests
+(cd "$debug_dir" && ctest --output-on-failure -R '^thread_rule_tests$')
 
 echo "== Test suite (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
