@@ -8,6 +8,7 @@
 #include "processor/MidSideKernels.h"
 #include "processor/RampBlock.h"
 #include "processor/VantrelProcessor.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestInstances.h"
 
 #include <juce_events/juce_events.h>
@@ -21,6 +22,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -56,20 +59,20 @@ namespace
     void moveAllRamps (VantrelProcessor& p, int blockIndex)
     {
         const bool odd = (blockIndex & 1) != 0;
-        p.inMidParam->store (odd ? -6.0f : 0.0f);
-        p.inSideParam->store (odd ? 0.0f : -6.0f);
-        p.outMidParam->store (odd ? 3.0f : -3.0f);
-        p.outSideParam->store (odd ? -3.0f : 3.0f);
-        p.listenParam->store ((float) (blockIndex % 3));
-        p.bypassParam->store (odd ? 1.0f : 0.0f);
-        p.msParam->store (odd ? 0.0f : 1.0f);
+        ProcessorAccess::inMidParam (p)->store (odd ? -6.0f : 0.0f);
+        ProcessorAccess::inSideParam (p)->store (odd ? 0.0f : -6.0f);
+        ProcessorAccess::outMidParam (p)->store (odd ? 3.0f : -3.0f);
+        ProcessorAccess::outSideParam (p)->store (odd ? -3.0f : 3.0f);
+        ProcessorAccess::listenParam (p)->store ((float) (blockIndex % 3));
+        ProcessorAccess::bypassParam (p)->store (odd ? 1.0f : 0.0f);
+        ProcessorAccess::msParam (p)->store (odd ? 0.0f : 1.0f);
     }
 
     void setDefaults (VantrelProcessor& p)
     {
-        for (auto* raw : { p.inMidParam, p.inSideParam, p.outMidParam, p.outSideParam, p.listenParam, p.bypassParam })
+        for (auto* raw : { ProcessorAccess::inMidParam (p), ProcessorAccess::inSideParam (p), ProcessorAccess::outMidParam (p), ProcessorAccess::outSideParam (p), ProcessorAccess::listenParam (p), ProcessorAccess::bypassParam (p) })
             raw->store (0.0f);
-        p.msParam->store (1.0f);
+        ProcessorAccess::msParam (p)->store (1.0f);
     }
 
     // The kernels as the engine drives them, without a processor: the controls of a chunk, its

@@ -5,6 +5,7 @@
 #include "processor/ThreadRules.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -21,22 +22,12 @@ namespace
     class DeferredStateMessage : public juce::CallbackMessage
     {
     public:
-        DeferredStateMessage (juce::WeakReference<VantrelProcessor> processor, RestoredPlugin restoredPlugin)
-            : owner (std::move (processor)), restored (std::move (restoredPlugin)) {}
+        explicit DeferredStateMessage (std::function<void()> step) : restoreStep (std::move (step)) {}
 
-        void messageCallback() override
-        {
-            if (auto* processor = owner.get())
-            {
-                processor->restorePlugin (restored.mode, restored.description, restored.descriptionValid,
-                                          restored.states[0], restored.states[1]);
-                --processor->deferredRestores;
-            }
-        }
+        void messageCallback() override { restoreStep(); }
 
     private:
-        juce::WeakReference<VantrelProcessor> owner;
-        RestoredPlugin restored;
+        std::function<void()> restoreStep;
     };
 
     /** The saved parameter tree with the tags that the parameter tree writes ("PARAMS", "PARAM"),
@@ -213,7 +204,17 @@ void VantrelProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         ++deferredRestores;
 
-        if (! (new DeferredStateMessage (this, std::move (restored)))->post())
+        auto step = [owner = juce::WeakReference<VantrelProcessor> (this), restored = std::move (restored)]
+        {
+            if (auto* processor = owner.get())
+            {
+                processor->restorePlugin (restored.mode, restored.description, restored.descriptionValid,
+                                          restored.states[0], restored.states[1]);
+                --processor->deferredRestores;
+            }
+        };
+
+        if (! (new DeferredStateMessage (std::move (step)))->post())
             --deferredRestores;
     }
 }

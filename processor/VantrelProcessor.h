@@ -18,6 +18,8 @@
 class ProxyParam;
 class ListMarker;
 
+namespace testsupport { class ProcessorAccess; }
+
 /** The plug-in's audio processor. It encodes stereo to Mid and Side, runs one hosted plug-in on
     the two signals (one stereo or two mono instances), decodes back, and shows the host its own
     seven parameters plus proxies of the hosted plug-in's parameters. */
@@ -34,8 +36,6 @@ public:
 
     VantrelProcessor();
     ~VantrelProcessor() override;
-
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     //==============================================================================
     // Description of the plug-in to the host
@@ -61,23 +61,13 @@ public:
     double getTailLengthSeconds() const override;
     void setNonRealtime (bool isNonRealtime) noexcept override;
 
-    VANTREL_AUDIO_THREAD void processMidSideChunk (float* left, float* right, int numSamples) noexcept;
-    VANTREL_AUDIO_THREAD void runHostedStage (float* mid, float* side, int numSamples) noexcept;
-    void updateLatency();
-    void prepareInstance (HostedSlot& slot);
-
     //==============================================================================
     // Saved state
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    /** The plug-in step of a restore, on the message thread: loads the saved plug-in with its
-        mode and states, or with none saved sets the mode and takes any hosted plug-in out. */
-    void restorePlugin (HostingMode restoredMode, const juce::PluginDescription& description,
-                        bool descriptionValid, const juce::MemoryBlock& state0, const juce::MemoryBlock& state1);
-
     //==============================================================================
-    // Hosted plug-in: loading, exchange, mode switch and unload (message thread)
+    // Hosted plug-in: loading, mode switch and unload (message thread)
     void loadPlugin (const juce::PluginDescription& description, HostingMode newMode,
                      const juce::MemoryBlock& state0, const juce::MemoryBlock& state1,
                      bool synchronous);
@@ -85,11 +75,42 @@ public:
     void setMode (HostingMode newMode);
     void unloadPlugin();
 
-    void swapInstances (std::array<HostedSlot, 2>& newSlots, int count, HostingMode newMode);
-    void setStatusText (const juce::String& text);
+    // What the window shows
     juce::AudioPluginInstance* getInstance (int slotIndex) const;
     juce::String getHostedPluginName() const;
     juce::String getStatusText() const;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState apvts;
+    juce::AudioPluginFormatManager formatManager;
+
+    int mode = Stereo;
+    bool pluginSet = false;
+    std::atomic<bool> swapping { false };
+    int slotCount = 0;
+    std::atomic<int> totalLatency { 0 };
+
+private:
+    friend class testsupport::ProcessorAccess;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    //==============================================================================
+    // Audio engine
+    VANTREL_AUDIO_THREAD void processMidSideChunk (float* left, float* right, int numSamples) noexcept;
+    VANTREL_AUDIO_THREAD void runHostedStage (float* mid, float* side, int numSamples) noexcept;
+    void updateLatency();
+    void prepareInstance (HostedSlot& slot);
+
+    //==============================================================================
+    /** The plug-in step of a restore, on the message thread: loads the saved plug-in with its
+        mode and states, or with none saved sets the mode and takes any hosted plug-in out. */
+    void restorePlugin (HostingMode restoredMode, const juce::PluginDescription& description,
+                        bool descriptionValid, const juce::MemoryBlock& state0, const juce::MemoryBlock& state1);
+
+    // The instance exchange and the status line (message thread)
+    void swapInstances (std::array<HostedSlot, 2>& newSlots, int count, HostingMode newMode);
+    void setStatusText (const juce::String& text);
 
     //==============================================================================
     // Proxy parameters (binding and name updates on the message thread)
@@ -100,9 +121,33 @@ public:
     ProxyParam* getProxy (int slot, int index) const { return proxies[(size_t) slot][(size_t) index]; }
 
     //==============================================================================
-    juce::AudioProcessorValueTreeState apvts;
-    juce::AudioPluginFormatManager formatManager;
+    // AudioProcessorListener: notifications from hosted instances, on any thread
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override;
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
 
+    // AudioProcessorValueTreeState::Listener, for "ms" only
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    // Message thread
+    void handleAsyncUpdate() override;
+    void timerCallback() override;
+
+    // Loading steps (message thread)
+    void createNextInstance (int generation, int slot);
+    juce::AudioPluginFormat* findFormatForDescription() const;
+    void instanceCreated (int generation, int slot, std::unique_ptr<juce::AudioPluginInstance> instance,
+                          const juce::String& error);
+    void finishLoading (int generation);
+    bool checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error);
+
+    juce::MemoryBlock getSlotStateBlock (int slot) const;
+    bool mayReachHostedInstance() const;
+    void runDeveloperLoadSwitch();
+    void detachFromHostedInstances();
+
+    //==============================================================================
     std::atomic<bool> namesPending { false };
     std::atomic<uint32_t> stateSetTime { 0 };
     std::atomic<uint32_t> lastProcessTime { 0 };
@@ -122,14 +167,9 @@ public:
 
     juce::SpinLock slotLock;
     std::array<HostedSlot, 2> slots;
-    int slotCount = 0;
     int activeMode = Stereo;
-    std::atomic<int> totalLatency { 0 };
     std::array<std::atomic<int>, 2> alignDelay {};
 
-    int mode = Stereo;
-    bool pluginSet = false;
-    std::atomic<bool> swapping { false };
     // The live instances as seen by notifications that may arrive on any thread.
     std::array<std::atomic<juce::AudioProcessor*>, 2> liveInstances {};
     juce::PluginDescription currentDescription;
@@ -161,34 +201,6 @@ public:
     std::vector<float> gainRampValues;
     struct LastGain { float decibels = std::numeric_limits<float>::quiet_NaN(); float gain = 0.0f; };
     std::array<LastGain, 4> lastGains {};
-
-private:
-    //==============================================================================
-    // AudioProcessorListener: notifications from hosted instances, on any thread
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float newValue) override;
-    void audioProcessorChanged (juce::AudioProcessor*, const juce::AudioProcessorListener::ChangeDetails&) override;
-    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int parameterIndex) override;
-    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int parameterIndex) override;
-
-    // AudioProcessorValueTreeState::Listener, for "ms" only
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-
-    // Message thread
-    void handleAsyncUpdate() override;
-    void timerCallback() override;
-
-    // Loading steps (message thread)
-    void createNextInstance (int generation, int slot);
-    juce::AudioPluginFormat* findFormatForDescription() const;
-    void instanceCreated (int generation, int slot, std::unique_ptr<juce::AudioPluginInstance> instance,
-                          const juce::String& error);
-    void finishLoading (int generation);
-    bool checkInstanceLayout (HostedSlot& slot, HostingMode loadMode, juce::String& error);
-
-    juce::MemoryBlock getSlotStateBlock (int slot) const;
-    bool mayReachHostedInstance() const;
-    void runDeveloperLoadSwitch();
-    void detachFromHostedInstances();
 
     // juce::String cannot be a std::atomic: the status line is swapped under a short lock.
     juce::String statusText;

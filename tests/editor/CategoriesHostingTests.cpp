@@ -9,12 +9,15 @@
 #include "support/CatalogueTree.h"
 #include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ThirdPartyPlugins.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -37,7 +40,7 @@ namespace
         }
 
         processor.loadPlugin (*found[0], Stereo, {}, {}, true);
-        EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! processor.loading; }));
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (processor); }));
 
         juce::PluginDescription live;
 

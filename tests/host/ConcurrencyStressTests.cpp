@@ -5,12 +5,15 @@
 #include "processor/ProxyParam.h"
 #include "processor/VantrelProcessor.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <mutex>
 #include <thread>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -70,7 +73,7 @@ TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
 
             for (int k = 0; k < 4; ++k)
             {
-                auto* proxy = processor.getProxy (random.nextInt (2), random.nextInt (8));
+                auto* proxy = ProcessorAccess::getProxy (processor, random.nextInt (2), random.nextInt (8));
                 juce::ignoreUnused (proxy->getText (random.nextFloat(), 64), proxy->getName (64),
                                     proxy->getValueForText ("0.5"), proxy->getNumSteps(), proxy->getLabel());
             }
@@ -98,7 +101,7 @@ TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
                 for (int i = 0; i < n; ++i)
                     buffer.setSample (ch, i, random.nextFloat() - 0.5f);
 
-            processor.getProxy (random.nextInt (2), random.nextInt (8))->setValue (random.nextFloat());
+            ProcessorAccess::getProxy (processor, random.nextInt (2), random.nextInt (8))->setValue (random.nextFloat());
             processor.processBlock (buffer, midi);
             ++blocks;
         }

@@ -3,11 +3,14 @@
 // framework's status text for a plug-in without a compatible format.
 #include "processor/VantrelProcessor.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -62,12 +65,12 @@ TEST (DeveloperSwitch, LoadsTheNamedPluginOnceWithTheModeItGives)
 
         EXPECT_EQ (processor.mode, c.mode);
         EXPECT_TRUE (processor.pluginSet);
-        EXPECT_FALSE (processor.loading);
+        EXPECT_FALSE (ProcessorAccess::loading (processor));
         EXPECT_EQ (processor.slotCount, 0);
         EXPECT_EQ (processor.getHostedPluginName(), c.hosted);
-        EXPECT_EQ (processor.currentDescription.pluginFormatName, "AudioUnit");
-        EXPECT_EQ (processor.currentDescription.fileOrIdentifier, c.hosted);
-        EXPECT_EQ (processor.loadGeneration, 1) << "loaded exactly once";
+        EXPECT_EQ (ProcessorAccess::currentDescription (processor).pluginFormatName, "AudioUnit");
+        EXPECT_EQ (ProcessorAccess::currentDescription (processor).fileOrIdentifier, c.hosted);
+        EXPECT_EQ (ProcessorAccess::loadGeneration (processor), 1) << "loaded exactly once";
     }
 }
 
@@ -81,7 +84,7 @@ TEST (DeveloperSwitch, WithoutTheVariableNothingIsLoaded)
 
     EXPECT_EQ (processor.mode, Stereo);
     EXPECT_FALSE (processor.pluginSet);
-    EXPECT_EQ (processor.loadGeneration, 0);
+    EXPECT_EQ (ProcessorAccess::loadGeneration (processor), 0);
     EXPECT_EQ (processor.getStatusText(), "");
 }
 
@@ -101,6 +104,6 @@ TEST (DeveloperSwitch, ProcessorDeletedBeforeThePostedLoadRunsLoadsNothing)
     testsupport::pumpMessagesFor (300);
 
     EXPECT_FALSE (survivor.pluginSet);
-    EXPECT_EQ (survivor.loadGeneration, 0);
+    EXPECT_EQ (ProcessorAccess::loadGeneration (survivor), 0);
     EXPECT_EQ (survivor.getStatusText(), "");
 }

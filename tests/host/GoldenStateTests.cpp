@@ -12,11 +12,14 @@
 #include "support/FixturePlugins.h"
 #include "support/FixtureStates.h"
 #include "support/HostingProbes.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
+
+using testsupport::ProcessorAccess;
 
 #ifndef VANTREL_CORPUS_DIR
  #error "VANTREL_CORPUS_DIR names the folder of saved states"
@@ -148,8 +151,8 @@ TEST (GoldenStates, RestoreAsSavedAndSaveTheSameBytes)
         EXPECT_EQ (rawValue (p, ParamIDs::ms), g.ms);
         EXPECT_EQ (p.slotCount, g.slotCount) << p.getStatusText();
         EXPECT_EQ (p.getStatusText(), "");
-        EXPECT_EQ (p.getProxy (0, 0)->getName (128), g.firstProxyName);
-        EXPECT_EQ (p.getProxy (1, 0)->getName (128), g.secondSlotName);
+        EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 0)->getName (128), g.firstProxyName);
+        EXPECT_EQ (ProcessorAccess::getProxy (p, 1, 0)->getName (128), g.secondSlotName);
 
         for (size_t i = 0; i < g.fixtureTags.size(); ++i)
         {

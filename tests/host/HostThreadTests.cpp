@@ -6,12 +6,15 @@
 #include "processor/VantrelProcessor.h"
 #include "support/FixtureStates.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <iostream>
 #include <thread>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -73,22 +76,14 @@ namespace
         SlowTextParameter* parameter = nullptr;
     };
 
-    /** Makes the instance live in slot 0 and binds the proxies, as an exchange does. */
+    /** Makes the instance live in slot 0 through the exchange, which binds the proxies. */
     void hostInStereo (VantrelProcessor& p, std::unique_ptr<juce::AudioPluginInstance> instance)
     {
         std::array<HostedSlot, 2> newSlots;
         newSlots[0].numIns = newSlots[0].numOuts = 2;
         newSlots[0].instance = std::move (instance);
-        p.prepareInstance (newSlots[0]);
-
-        {
-            const juce::SpinLock::ScopedLockType lock (p.slotLock);
-            std::swap (p.slots, newSlots);
-            p.slotCount = 1;
-            p.activeMode = Stereo;
-        }
-
-        p.updateProxyNames();
+        ProcessorAccess::prepareInstance (p, newSlots[0]);
+        ProcessorAccess::swapInstances (p, newSlots, 1, Stereo);
     }
 }
 
@@ -100,7 +95,7 @@ TEST (HostThreads, AudioThreadAutomationDoesNotWaitForASlowHostedText)
     auto* hosted = owned.get();
     hostInStereo (p, std::move (owned));
 
-    auto* proxy = p.getProxy (0, 0);
+    auto* proxy = ProcessorAccess::getProxy (p, 0, 0);
     ASSERT_TRUE (proxy->isBound());
 
     std::atomic<double> setValueMs { -1.0 };
@@ -142,8 +137,8 @@ TEST (HostThreads, WithNothingHostedHostCallsDoNotWaitForTheMessageThread)
     {
         p.prepareToPlay (48000.0, 256);
         p.getStateInformation (saved);
-        text = p.getProxy (1, 5)->getText (0.5f, 64);
-        value = p.getProxy (0, 0)->getValueForText ("1.5");
+        text = ProcessorAccess::getProxy (p, 1, 5)->getText (0.5f, 64);
+        value = ProcessorAccess::getProxy (p, 0, 0)->getValueForText ("1.5");
         p.releaseResources();
         p.prepareToPlay (44100.0, 512);
         done.signal();
@@ -161,7 +156,7 @@ TEST (HostThreads, WithNothingHostedHostCallsDoNotWaitForTheMessageThread)
     EXPECT_GT (saved.getSize(), 0u);
     EXPECT_EQ (text, "0.50");
     EXPECT_EQ (value, 1.0f) << "an unbound proxy keeps a number read from text to 0..1";
-    EXPECT_EQ (p.maxBlockSize, 512);
+    EXPECT_EQ (ProcessorAccess::maxBlockSize (p), 512);
 }
 
 // Once a plug-in is hosted, the same calls hold the message thread, so they finish only once it
@@ -170,7 +165,7 @@ TEST (HostThreads, WhileAPlugInIsHostedHostCallsHoldTheMessageThread)
 {
     VantrelProcessor p;
     p.loadPlugin (juce::PluginDescription(), Stereo, {}, {}, true); // no format: a failed load, still chosen
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! p.loading; }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }));
     ASSERT_TRUE (p.pluginSet);
 
     auto hostCallsFinish = [&p] (bool pumpMeanwhile)

@@ -10,6 +10,7 @@
 #include "processor/VantrelProcessor.h"
 #include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestSignal.h"
 #include "support/ThirdPartyPlugins.h"
 
@@ -23,6 +24,8 @@
 #include <iostream>
 #include <thread>
 #include <vector>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -262,7 +265,7 @@ TEST (AudioThreadAllocations, NoneOutsideTheHostedFixtureWithProxiesAutomated)
 
         for (int slot = 0; slot < 2; ++slot)
             for (int index : { (int) fixture::gainIndex, 4, 50, 127 })
-                automated.push_back (processor.getProxy (slot, index));
+                automated.push_back (ProcessorAccess::getProxy (processor, slot, index));
 
         juce::AudioBuffer<float> buffer (2, 1000);
         juce::int64 position = 0;
@@ -314,7 +317,7 @@ TEST (AudioThreadAllocations, NoneWithAThirdPartyEffectLive)
 
         // Its automatable controls (Release, Output ceiling, Threshold); the parameters before
         // them are the plug-in's read-only buffer size, sample rate and latency.
-        std::vector<ProxyParam*> automated { processor.getProxy (0, 4), processor.getProxy (0, 5), processor.getProxy (1, 6) };
+        std::vector<ProxyParam*> automated { ProcessorAccess::getProxy (processor, 0, 4), ProcessorAccess::getProxy (processor, 0, 5), ProcessorAccess::getProxy (processor, 1, 6) };
         juce::AudioBuffer<float> buffer (2, 1000);
         juce::int64 position = 0;
         runAudio (processor, automated, 10, buffer, position);

@@ -6,11 +6,14 @@
 #include "support/FakePluginFormat.h"
 #include "support/HostingProbes.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -112,7 +115,7 @@ TEST (StaleCreations, ResultsOfASupersededLoadAreDeletedAndChangeNothing)
         ASSERT_EQ (rig.processor->slotCount, 1);
         EXPECT_EQ (rig.processor->getInstance (0), currentInstance);
         EXPECT_EQ (rig.processor->getStatusText(), "");
-        EXPECT_FALSE (rig.processor->loading);
+        EXPECT_FALSE (ProcessorAccess::loading (*rig.processor));
     }
 }
 
@@ -183,7 +186,7 @@ TEST (Exchange, ListenersSeeNoInstanceDuringTheFirstMessageAndTheNewSetDuringThe
             seen.push_back ({ processor->swapping.load(), processor->getInstance (0), processor->getInstance (1),
                               oldProbe != nullptr && oldProbe->destroyed, oldProbe != nullptr ? oldProbe->releaseCalls.load() : 0,
                               newProbe != nullptr ? newProbe->prepareCalls.load() : 0, processor->totalLatency.load(),
-                              processor->getProxy (0, 0)->isBound() });
+                              ProcessorAccess::getProxy (*processor, 0, 0)->isBound() });
         }
 
         VantrelProcessor* processor = nullptr;
@@ -254,9 +257,9 @@ TEST (Exchange, SettingTheSameStatusTextAgainStillSendsAChangeMessage)
     VantrelProcessor processor;
     testsupport::ChangeRecorder changes (processor);
 
-    processor.setStatusText ("some text");
+    ProcessorAccess::setStatusText (processor, "some text");
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return changes.messages == 1; }));
-    processor.setStatusText ("some text");
+    ProcessorAccess::setStatusText (processor, "some text");
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return changes.messages == 2; }));
     EXPECT_EQ (processor.getStatusText(), "some text");
 }
@@ -279,9 +282,9 @@ TEST (FailedCreations, AnEmptyErrorTextReadsCouldNotBeLoaded)
 
         EXPECT_EQ (rig.processor->getStatusText(), c.status);
         EXPECT_EQ (rig.processor->slotCount, 0);
-        EXPECT_FALSE (rig.processor->loading);
+        EXPECT_FALSE (ProcessorAccess::loading (*rig.processor));
         EXPECT_TRUE (rig.processor->pluginSet);
-        EXPECT_EQ (rig.processor->pending.error, c.error[0] == 0 ? "could not be loaded" : c.error);
+        EXPECT_EQ (ProcessorAccess::pending (*rig.processor).error, c.error[0] == 0 ? "could not be loaded" : c.error);
     }
 }
 
@@ -364,11 +367,11 @@ TEST (StateBlocks, SynchronousLoadOfAFormatThatNeedsTheMessageThreadRunsLater)
     rig.format->needsUnblockedMessageThread = true;
 
     rig.processor->loadPlugin (rig.format->describe(), Stereo, {}, {}, true);
-    EXPECT_TRUE (rig.processor->loading);
+    EXPECT_TRUE (ProcessorAccess::loading (*rig.processor));
     EXPECT_EQ (rig.processor->slotCount, 0);
 
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return rig.processor->slotCount == 1; }));
-    EXPECT_FALSE (rig.processor->loading);
+    EXPECT_FALSE (ProcessorAccess::loading (*rig.processor));
 }
 
 //==============================================================================
@@ -447,8 +450,8 @@ TEST (Layouts, ExtraBusesAreKeptOnlyWhenTheInstanceInsists)
         {
             auto* instance = rig.processor->getInstance (s);
             EXPECT_EQ (instance->getBus (true, 1)->isEnabled(), c.sidechainEnabled);
-            EXPECT_EQ (rig.processor->slots[(size_t) s].numIns, 2);
-            EXPECT_EQ (rig.processor->slots[(size_t) s].numOuts, 2);
+            EXPECT_EQ (ProcessorAccess::slots (*rig.processor)[(size_t) s].numIns, 2);
+            EXPECT_EQ (ProcessorAccess::slots (*rig.processor)[(size_t) s].numOuts, 2);
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "support/FixturePlugins.h"
 #include "support/HostingProbes.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestSignal.h"
 #include "support/ThirdPartyPlugins.h"
 
@@ -16,6 +17,8 @@
 
 #include <cmath>
 #include <functional>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -44,7 +47,7 @@ namespace
                    const juce::MemoryBlock& state0 = {}, const juce::MemoryBlock& state1 = {})
         {
             processor.loadPlugin (description, mode, state0, state1, true);
-            EXPECT_TRUE (testsupport::pumpUntil ([this] { return ! processor.loading; })) << "the load never ended";
+            EXPECT_TRUE (testsupport::pumpUntil ([this] { return ! ProcessorAccess::loading (processor); })) << "the load never ended";
         }
 
         /** Processes one block of the test signal; returns the output, input in `input`. */
@@ -177,8 +180,8 @@ TEST (HostedSignals, EachInstanceReceivesItsSignalAndTheOutputIsDecoded)
 
         for (int s = 0; s < p.slotCount; ++s)
         {
-            EXPECT_EQ (p.slots[(size_t) s].numIns, c.numIns) << "slot " << s;
-            EXPECT_EQ (p.slots[(size_t) s].numOuts, c.numOuts) << "slot " << s;
+            EXPECT_EQ (ProcessorAccess::slots (p)[(size_t) s].numIns, c.numIns) << "slot " << s;
+            EXPECT_EQ (ProcessorAccess::slots (p)[(size_t) s].numOuts, c.numOuts) << "slot " << s;
         }
 
         juce::AudioBuffer<float> input;
@@ -190,7 +193,7 @@ TEST (HostedSignals, EachInstanceReceivesItsSignalAndTheOutputIsDecoded)
 
             if (c.mode == Stereo)
             {
-                const auto& received = p.slots[0].channelBuffer;
+                const auto& received = ProcessorAccess::slots (p)[0].channelBuffer;
                 ASSERT_NEAR (received.getSample (0, i), a, 1.0e-6f) << "sample " << i;
                 ASSERT_NEAR (received.getSample (1, i), b, 1.0e-6f) << "sample " << i;
             }
@@ -200,7 +203,7 @@ TEST (HostedSignals, EachInstanceReceivesItsSignalAndTheOutputIsDecoded)
 
                 for (int s = 0; s < 2; ++s)
                 {
-                    const auto& received = p.slots[(size_t) s].channelBuffer;
+                    const auto& received = ProcessorAccess::slots (p)[(size_t) s].channelBuffer;
 
                     for (int ch = 0; ch < received.getNumChannels(); ++ch)
                         ASSERT_NEAR (received.getSample (ch, i), ch < c.numOuts ? expected[s] : 0.0f, 1.0e-6f)
@@ -254,8 +257,8 @@ TEST (HostedSignals, LatencyIsReportedAndTheOutputAligned)
 
         if (c.mode == DualMono)
         {
-            EXPECT_EQ (p.alignDelay[0].load(), total - c.latency0);
-            EXPECT_EQ (p.alignDelay[1].load(), total - c.latency1);
+            EXPECT_EQ (ProcessorAccess::alignDelay (p)[0].load(), total - c.latency0);
+            EXPECT_EQ (ProcessorAccess::alignDelay (p)[1].load(), total - c.latency1);
         }
 
         // Left only: Mid and Side both carry it, so the left output needs both instances in
@@ -288,7 +291,7 @@ TEST (HostedSignals, SlotWithAShortBufferIsPassedOver)
         ASSERT_LT (testsupport::maxStereoDifference (output, input), 1.0e-5f) << "the hosted gain is heard";
 
         for (int s = 0; s < rig.processor.slotCount; ++s)
-            rig.processor.slots[(size_t) s].channelBuffer.setSize (2, blockSize / 2);
+            ProcessorAccess::slots (rig.processor)[(size_t) s].channelBuffer.setSize (2, blockSize / 2);
 
         output = rig.process (input);
         EXPECT_LT (testsupport::maxStereoDifference (output, input), 1.0e-5f);
@@ -389,8 +392,8 @@ TEST (HostedLoading, SidechainFixtureRunsWithItsExtraBusDisabled)
             ASSERT_EQ (instance->getBusCount (true), 2);
             EXPECT_FALSE (instance->getBus (true, 1)->isEnabled());
             EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
-            EXPECT_EQ (p.slots[(size_t) s].numIns, 2);
-            EXPECT_EQ (p.slots[(size_t) s].numOuts, 2);
+            EXPECT_EQ (ProcessorAccess::slots (p)[(size_t) s].numIns, 2);
+            EXPECT_EQ (ProcessorAccess::slots (p)[(size_t) s].numOuts, 2);
         }
 
         juce::AudioBuffer<float> input;
@@ -420,14 +423,14 @@ TEST (HostedLoading, SynchronousLoadIsLiveOnReturn)
 
         processor.loadPlugin (testsupport::fixtureDescription ("Stereo"), Stereo, {}, {}, true);
 
-        EXPECT_FALSE (processor.loading);
+        EXPECT_FALSE (ProcessorAccess::loading (processor));
         ASSERT_EQ (processor.slotCount, 1) << processor.getStatusText();
         ASSERT_NE (processor.getInstance (0), nullptr);
         EXPECT_EQ (processor.getStatusText(), "");
         EXPECT_EQ (processor.getInstance (0)->getSampleRate(), c.rate);
         EXPECT_EQ (processor.getInstance (0)->getBlockSize(), c.block);
-        EXPECT_EQ (processor.currentDescription.name, "VantrelFixture");
-        EXPECT_EQ (processor.currentDescription.pluginFormatName, "VST3");
+        EXPECT_EQ (ProcessorAccess::currentDescription (processor).name, "VantrelFixture");
+        EXPECT_EQ (ProcessorAccess::currentDescription (processor).pluginFormatName, "VST3");
     }
 }
 
@@ -445,7 +448,7 @@ TEST (HostedLoading, LaterLoadOrUnloadSupersedesAWaitingLoad)
         rig.processor.loadPlugin (stereo, Stereo, testsupport::fixtureState ("second"), {}, false);
         EXPECT_EQ (rig.processor.slotCount, 0) << "asynchronous creation has not run yet";
 
-        ASSERT_TRUE (testsupport::pumpUntil ([&] { return rig.processor.slotCount == 1 && ! rig.processor.loading; }));
+        ASSERT_TRUE (testsupport::pumpUntil ([&] { return rig.processor.slotCount == 1 && ! ProcessorAccess::loading (rig.processor); }));
         testsupport::pumpMessagesFor (200);
 
         EXPECT_EQ (testsupport::fixtureTag (*rig.processor.getInstance (0)), "second");
@@ -463,7 +466,7 @@ TEST (HostedLoading, LaterLoadOrUnloadSupersedesAWaitingLoad)
 
         EXPECT_EQ (rig.processor.slotCount, 0);
         EXPECT_FALSE (rig.processor.pluginSet);
-        EXPECT_FALSE (rig.processor.loading);
+        EXPECT_FALSE (ProcessorAccess::loading (rig.processor));
         EXPECT_EQ (rig.processor.getStatusText(), "");
         EXPECT_EQ (rig.processor.getHostedPluginName(), "");
         EXPECT_EQ (changes.exchanges, 0);
@@ -527,8 +530,8 @@ TEST (ThirdPartyHosting, ZamStereoEffectRunsInBothModes)
 
         for (int s = 0; s < p.slotCount; ++s)
         {
-            EXPECT_EQ (p.slots[(size_t) s].numIns, 2);
-            EXPECT_EQ (p.slots[(size_t) s].numOuts, 2);
+            EXPECT_EQ (ProcessorAccess::slots (p)[(size_t) s].numIns, 2);
+            EXPECT_EQ (ProcessorAccess::slots (p)[(size_t) s].numOuts, 2);
         }
 
         juce::AudioBuffer<float> input;

@@ -6,12 +6,14 @@
 #include "support/FixturePlugins.h"
 #include "support/FixtureStates.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+using testsupport::ProcessorAccess;
 using testsupport::fixtureDescription;
 using testsupport::fixtureStateWithTag;
 using testsupport::fixtureTag;
@@ -44,7 +46,7 @@ namespace
 
     bool waitForLoad (VantrelProcessor& p)
     {
-        return testsupport::pumpUntil ([&] { return ! p.loading; }, 10000);
+        return testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }, 10000);
     }
 
     juce::String liveTag (VantrelProcessor& p, int slot)
@@ -70,18 +72,18 @@ TEST (ModeSwitch, StereoToDualMonoGivesBothInstancesTheStereoInstancesState)
     p.setMode (DualMono);
 
     EXPECT_EQ (p.mode, DualMono);
-    EXPECT_TRUE (p.loading);
+    EXPECT_TRUE (ProcessorAccess::loading (p));
     EXPECT_EQ (p.getStatusText(), "Loading...");
     EXPECT_EQ (p.slotCount, 1);
     EXPECT_EQ (p.getInstance (0), before) << "the old instance runs until the exchange";
 
     ASSERT_TRUE (waitForLoad (p));
     ASSERT_EQ (p.slotCount, 2) << p.getStatusText();
-    EXPECT_EQ (p.activeMode, DualMono);
+    EXPECT_EQ (ProcessorAccess::activeMode (p), DualMono);
     EXPECT_EQ (liveTag (p, 0), "live");
     EXPECT_EQ (liveTag (p, 1), "live");
     EXPECT_EQ (p.getStatusText(), "");
-    EXPECT_EQ (p.pending.states[0].getSize(), 0u) << "a successful load keeps no blocks";
+    EXPECT_EQ (ProcessorAccess::pending (p).states[0].getSize(), 0u) << "a successful load keeps no blocks";
 }
 
 TEST (ModeSwitch, DualMonoToStereoTakesTheMidInstancesStateAndLosesTheSide)
@@ -110,7 +112,7 @@ TEST (ModeSwitch, SwitchingWhileALoadIsCreatingUsesTheBlocksGivenToThatLoad)
     ASSERT_EQ (p.slotCount, 1) << p.getStatusText();
 
     p.loadPlugin (description, Stereo, fixtureStateWithTag ("saved-0"), fixtureStateWithTag ("saved-1"), false);
-    ASSERT_TRUE (p.loading);
+    ASSERT_TRUE (ProcessorAccess::loading (p));
 
     p.setMode (DualMono); // before the first load's instance has arrived
 
@@ -142,15 +144,15 @@ TEST (ModeSwitch, TheCurrentModeDoesNothing)
             }
 
             auto* before = p.getInstance (0);
-            const int generation = p.loadGeneration;
+            const int generation = ProcessorAccess::loadGeneration (p);
             ChangeCounter changes (p);
 
             p.setMode (current);
             testsupport::pumpMessagesFor (50);
 
             EXPECT_EQ (changes.count(), 0);
-            EXPECT_EQ (p.loadGeneration, generation) << "no reload";
-            EXPECT_FALSE (p.loading);
+            EXPECT_EQ (ProcessorAccess::loadGeneration (p), generation) << "no reload";
+            EXPECT_FALSE (ProcessorAccess::loading (p));
             EXPECT_EQ (p.getInstance (0), before);
             EXPECT_EQ (p.mode, current);
         }
@@ -164,7 +166,7 @@ TEST (ModeSwitch, WithoutAPluginOnlyTheModeChangesWithOneAsynchronousMessage)
     for (const auto target : { DualMono, Stereo })
     {
         SCOPED_TRACE ((int) target);
-        const int generation = p.loadGeneration;
+        const int generation = ProcessorAccess::loadGeneration (p);
         ChangeCounter changes (p);
 
         p.setMode (target);
@@ -173,9 +175,9 @@ TEST (ModeSwitch, WithoutAPluginOnlyTheModeChangesWithOneAsynchronousMessage)
 
         testsupport::pumpMessagesFor (50);
         EXPECT_EQ (changes.count(), 1);
-        EXPECT_EQ (p.loadGeneration, generation);
+        EXPECT_EQ (ProcessorAccess::loadGeneration (p), generation);
         EXPECT_FALSE (p.pluginSet);
-        EXPECT_FALSE (p.loading);
+        EXPECT_FALSE (ProcessorAccess::loading (p));
         EXPECT_EQ (p.slotCount, 0);
         EXPECT_EQ (p.getStatusText(), "");
     }
@@ -198,7 +200,7 @@ TEST (ModeSwitch, FailedReloadsLeaveNothingHostedAndTheNewMode)
         EXPECT_EQ (p.slotCount, 0) << "the Dual-mono set is taken out too";
         EXPECT_EQ (p.mode, Stereo);
         EXPECT_TRUE (p.pluginSet);
-        EXPECT_EQ (p.getStatusText(), p.currentDescription.name + " " + stereoLayoutError);
+        EXPECT_EQ (p.getStatusText(), ProcessorAccess::currentDescription (p).name + " " + stereoLayoutError);
         EXPECT_EQ (p.getHostedPluginName(), mono.name);
 
         p.setMode (DualMono);
@@ -238,7 +240,7 @@ TEST (ModeSwitch, FailedReloadsLeaveNothingHostedAndTheNewMode)
         EXPECT_EQ (p.mode, DualMono);
         EXPECT_TRUE (p.pluginSet);
         EXPECT_EQ (p.getStatusText(), surround.name + " " + monoLayoutError);
-        EXPECT_EQ (p.pending.states[0], block) << "the blocks survive the failed retry";
+        EXPECT_EQ (ProcessorAccess::pending (p).states[0], block) << "the blocks survive the failed retry";
     }
 }
 
@@ -271,7 +273,7 @@ TEST (Unload, LeavesTheDryPathAndDefaultNamesWithTwoSynchronousAndOneAsynchronou
 
     // Half gain in both hosted instances, so the hosted path is told from the dry one.
     for (int slot = 0; slot < 2; ++slot)
-        p.getProxy (slot, fixture::gainIndex)->setValue (fixture::gainToNormalised (0.5f));
+        ProcessorAccess::getProxy (p, slot, fixture::gainIndex)->setValue (fixture::gainToNormalised (0.5f));
     for (int i = 0; i < 4; ++i)
         worstDifference (0.5f);
     ASSERT_LT (worstDifference (0.5f), 1.0e-5f) << "the hosted plug-in should halve the signal";
@@ -285,7 +287,7 @@ TEST (Unload, LeavesTheDryPathAndDefaultNamesWithTwoSynchronousAndOneAsynchronou
     EXPECT_EQ (changes.count(), 3);
 
     EXPECT_FALSE (p.pluginSet);
-    EXPECT_FALSE (p.loading);
+    EXPECT_FALSE (ProcessorAccess::loading (p));
     EXPECT_EQ (p.slotCount, 0);
     EXPECT_EQ (p.mode, DualMono) << "the mode stays";
     EXPECT_EQ (p.getStatusText(), "");
@@ -296,7 +298,7 @@ TEST (Unload, LeavesTheDryPathAndDefaultNamesWithTwoSynchronousAndOneAsynchronou
     {
         for (int i = 0; i < 128; ++i)
         {
-            auto* proxy = p.getProxy (slot, i);
+            auto* proxy = ProcessorAccess::getProxy (p, slot, i);
             ASSERT_FALSE (proxy->isBound());
             ASSERT_EQ (proxy->getName (100), (slot == 0 ? "Mid " : "Side ") + juce::String (i + 1));
         }
@@ -313,8 +315,8 @@ TEST (Unload, LeavesTheDryPathAndDefaultNamesWithTwoSynchronousAndOneAsynchronou
 TEST (Unload, WithNothingHostedStillSendsItsMessagesAndForgetsStoredNames)
 {
     VantrelProcessor p;
-    p.getProxy (0, 0)->setStoredName ("Mid: Drive");
-    p.getProxy (1, 127)->setStoredName ("Side: Mix");
+    ProcessorAccess::getProxy (p, 0, 0)->setStoredName ("Mid: Drive");
+    ProcessorAccess::getProxy (p, 1, 127)->setStoredName ("Side: Mix");
 
     ChangeCounter changes (p);
     p.unloadPlugin();
@@ -322,22 +324,22 @@ TEST (Unload, WithNothingHostedStillSendsItsMessagesAndForgetsStoredNames)
     testsupport::pumpMessagesFor (50);
     EXPECT_EQ (changes.count(), 3);
 
-    EXPECT_EQ (p.getProxy (0, 0)->getName (100), "Mid 1");
-    EXPECT_EQ (p.getProxy (1, 127)->getName (100), "Side 128");
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 0)->getName (100), "Mid 1");
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 1, 127)->getName (100), "Side 128");
 }
 
 TEST (Unload, DuringAnAsynchronousLoadDropsTheLateInstance)
 {
     VantrelProcessor p;
     p.loadPlugin (fixtureDescription ("Stereo"), DualMono, {}, {}, false);
-    ASSERT_TRUE (p.loading);
+    ASSERT_TRUE (ProcessorAccess::loading (p));
 
     p.unloadPlugin();
     testsupport::pumpMessagesFor (200);
 
     EXPECT_EQ (p.slotCount, 0);
     EXPECT_FALSE (p.pluginSet);
-    EXPECT_FALSE (p.loading);
+    EXPECT_FALSE (ProcessorAccess::loading (p));
     EXPECT_EQ (p.getStatusText(), "");
-    EXPECT_EQ (p.pending.newSlots[0].instance, nullptr);
+    EXPECT_EQ (ProcessorAccess::pending (p).newSlots[0].instance, nullptr);
 }

@@ -10,6 +10,7 @@
 #include "support/FixturePlugins.h"
 #include "support/HostingProbes.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 #include <functional>
 #include <thread>
 #include <tuple>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -35,7 +38,7 @@ namespace
             processor.loadPlugin (testsupport::fixtureDescription (personality), mode, state0, state1, true);
         }
 
-        ProxyParam& proxy (int slot, int index) { return *processor.getProxy (slot, index); }
+        ProxyParam& proxy (int slot, int index) { return *ProcessorAccess::getProxy (processor, slot, index); }
         juce::AudioProcessorParameter& hosted (int slot, int index)
         {
             return *processor.getInstance (slot)->getParameters()[index];
@@ -74,7 +77,7 @@ TEST (UnboundProxies, ShowDefaultNamesAndKeepTheirOwnValue)
                            Case { 1, 0, "b001", "Side 1" }, Case { 1, 127, "b128", "Side 128" } })
     {
         SCOPED_TRACE (c.id);
-        auto& proxy = *processor.getProxy (c.slot, c.index);
+        auto& proxy = *ProcessorAccess::getProxy (processor, c.slot, c.index);
         EXPECT_EQ (proxy.getParameterID(), c.id);
         EXPECT_EQ (proxy.getVersionHint(), 1);
         EXPECT_EQ (proxy.getName (1024), c.name);
@@ -83,7 +86,7 @@ TEST (UnboundProxies, ShowDefaultNamesAndKeepTheirOwnValue)
         EXPECT_FALSE (proxy.isBound());
     }
 
-    auto& proxy = *processor.getProxy (0, 5);
+    auto& proxy = *ProcessorAccess::getProxy (processor, 0, 5);
     EXPECT_EQ (proxy.getText (0.5f, 1024), "0.50");
     EXPECT_EQ (proxy.getText (0.123456f, 2), "0.12") << "unbound text is not cut";
     EXPECT_EQ (proxy.getNumSteps(), 2147483647);
@@ -112,7 +115,7 @@ TEST (UnboundProxies, ShowDefaultNamesAndKeepTheirOwnValue)
         EXPECT_EQ (proxy.getValue(), set.value) << "set " << set.text;
     }
 
-    auto* marker = processor.listMarker;
+    auto* marker = ProcessorAccess::listMarker (processor);
     EXPECT_EQ (marker->getParameterID(), "names_marker");
     EXPECT_EQ (marker->getName (1024), "(slot names)");
     EXPECT_EQ (marker->getName (5), "(slot");
@@ -182,27 +185,27 @@ TEST (BoundProxies, DualMonoNamesFollowTheMidSideSwitch)
         for (const auto& step : { Step { false, "L: Gain", "R: Gain" }, Step { true, "Mid: Gain", "Side: Gain" } })
         {
             SCOPED_TRACE (step.midSide ? "ms on" : "ms off");
-            rig.processor.namesPending = false;
+            ProcessorAccess::namesPending (rig.processor) = false;
             testsupport::setOwnParameter (rig.processor, ParamIDs::ms, step.midSide ? 1.0f : 0.0f);
             EXPECT_EQ (rig.proxy (0, 3).getName (1024), step.midSide ? "L: Tag" : "Mid: Tag") << "renamed before the update";
 
             EXPECT_TRUE (testsupport::pumpUntil ([&] { return rig.proxy (0, 0).getName (1024) == step.first; }));
             EXPECT_EQ (rig.proxy (1, 0).getName (1024), step.second);
             EXPECT_EQ (rig.proxy (1, 127).getName (1024), juce::String (step.second).upToFirstOccurrenceOf (":", true, false) + " Param 128");
-            EXPECT_EQ (rig.processor.msState.load(), step.midSide);
-            EXPECT_TRUE (rig.processor.namesPending.load());
+            EXPECT_EQ (ProcessorAccess::msState (rig.processor).load(), step.midSide);
+            EXPECT_TRUE (ProcessorAccess::namesPending (rig.processor).load());
         }
     }
 
     {
         FixtureRig rig ("Stereo", Stereo);
         ASSERT_EQ (rig.processor.slotCount, 1);
-        rig.processor.namesPending = false;
+        ProcessorAccess::namesPending (rig.processor) = false;
         testsupport::setOwnParameter (rig.processor, ParamIDs::ms, 0.0f);
-        EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! rig.processor.msState.load(); }));
+        EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::msState (rig.processor).load(); }));
         EXPECT_EQ (rig.proxy (0, 0).getName (1024), "Gain");
         EXPECT_EQ (rig.proxy (1, 0).getName (1024), "Side 1");
-        EXPECT_FALSE (rig.processor.namesPending.load()) << "nothing was renamed";
+        EXPECT_FALSE (ProcessorAccess::namesPending (rig.processor).load()) << "nothing was renamed";
     }
 }
 
@@ -236,31 +239,31 @@ TEST (BoundProxies, RestoredNamesShowUntilAnInstanceIsLive)
     hostThread.join();
 
     EXPECT_EQ (processor.slotCount, 0);
-    EXPECT_EQ (processor.getProxy (0, 0)->getName (1024), "Stored gain");
-    EXPECT_EQ (processor.getProxy (0, 4)->getName (1024), "Stored five");
-    EXPECT_EQ (processor.getProxy (1, 0)->getName (1024), "Stored side");
-    EXPECT_EQ (processor.getProxy (0, 1)->getName (1024), "Mid 2");
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 0, 0)->getName (1024), "Stored gain");
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 0, 4)->getName (1024), "Stored five");
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 1, 0)->getName (1024), "Stored side");
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 0, 1)->getName (1024), "Mid 2");
 
     ASSERT_TRUE (testsupport::pumpUntil ([&] { return processor.slotCount == 1; })) << processor.getStatusText();
-    EXPECT_EQ (processor.getProxy (0, 0)->getName (1024), "Gain");
-    EXPECT_EQ (processor.getProxy (0, 4)->getName (1024), "Param 5");
-    EXPECT_EQ (processor.getProxy (1, 0)->getName (1024), "Side 1") << "unbound, its stored name is cleared too";
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 0, 0)->getName (1024), "Gain");
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 0, 4)->getName (1024), "Param 5");
+    EXPECT_EQ (ProcessorAccess::getProxy (processor, 1, 0)->getName (1024), "Side 1") << "unbound, its stored name is cleared too";
 }
 
 // A value the host set on an unbound proxy does not reach the plug-in loaded later.
 TEST (BoundProxies, ValueSetWhileUnboundIsNotTransferred)
 {
     VantrelProcessor processor;
-    processor.getProxy (0, fixture::gainIndex)->setValue (0.9f);
+    ProcessorAccess::getProxy (processor, 0, fixture::gainIndex)->setValue (0.9f);
     processor.loadPlugin (testsupport::fixtureDescription ("Stereo"), Stereo, {}, {}, true);
     ASSERT_EQ (processor.slotCount, 1);
 
     const float defaultGain = fixture::gainToNormalised (fixture::defaultGain);
     EXPECT_FLOAT_EQ (processor.getInstance (0)->getParameters()[fixture::gainIndex]->getValue(), defaultGain);
-    EXPECT_FLOAT_EQ (processor.getProxy (0, fixture::gainIndex)->getValue(), defaultGain);
+    EXPECT_FLOAT_EQ (ProcessorAccess::getProxy (processor, 0, fixture::gainIndex)->getValue(), defaultGain);
 
     processor.unloadPlugin();
-    EXPECT_FLOAT_EQ (processor.getProxy (0, fixture::gainIndex)->getValue(), 0.9f) << "its own value is kept";
+    EXPECT_FLOAT_EQ (ProcessorAccess::getProxy (processor, 0, fixture::gainIndex)->getValue(), 0.9f) << "its own value is kept";
 }
 
 //==============================================================================
@@ -379,7 +382,7 @@ TEST (Notifications, ChangeFromTheInstanceIsNotHeldUpByAForwardedText)
         changeForwarded.signal();
     });
 
-    const auto text = processor.getProxy (0, 0)->getText (0.25f, 100);
+    const auto text = ProcessorAccess::getProxy (processor, 0, 0)->getText (0.25f, 100);
     const bool forwardedWhileAsked = forwarded.load();
     instanceThread.join();
     instance->parameter->whileAskedForText = nullptr;
@@ -434,8 +437,8 @@ TEST (Notifications, FixtureLatencySetThroughItsProxyIsReported)
     EXPECT_TRUE (testsupport::pumpUntil ([&] { return rig.processor.totalLatency.load() == 200; }))
         << "total latency " << rig.processor.totalLatency.load();
     EXPECT_EQ (rig.processor.getLatencySamples(), 200);
-    EXPECT_EQ (rig.processor.alignDelay[0].load(), 200);
-    EXPECT_EQ (rig.processor.alignDelay[1].load(), 0);
+    EXPECT_EQ (ProcessorAccess::alignDelay (rig.processor)[0].load(), 200);
+    EXPECT_EQ (ProcessorAccess::alignDelay (rig.processor)[1].load(), 0);
 }
 
 //==============================================================================
@@ -470,18 +473,18 @@ TEST (NameAnnouncement, HostIsSettledOnlyWhenItHadTimeAndAudioSinceTheRestore)
         SCOPED_TRACE (c.what);
         const juce::uint32 now = juce::Time::getMillisecondCounter();
         const juce::uint32 restoredAt = now - c.restoredAgo;
-        processor.stateSetTime = restoredAt;
-        processor.lastProcessTime = c.processedAfterRestore >= 0 ? restoredAt + (juce::uint32) c.processedAfterRestore
+        ProcessorAccess::stateSetTime (processor) = restoredAt;
+        ProcessorAccess::lastProcessTime (processor) = c.processedAfterRestore >= 0 ? restoredAt + (juce::uint32) c.processedAfterRestore
                                                                  : restoredAt - 500;
-        EXPECT_EQ (processor.isHostSettled(), c.settled);
+        EXPECT_EQ (ProcessorAccess::isHostSettled (processor), c.settled);
     }
 
     // Without any restore: settled once the counter is past 10 s, or past 1 s with audio.
-    processor.stateSetTime = 0;
-    processor.lastProcessTime = 0;
-    EXPECT_EQ (processor.isHostSettled(), juce::Time::getMillisecondCounter() > 10000);
-    processor.lastProcessTime = juce::Time::getMillisecondCounter();
-    EXPECT_EQ (processor.isHostSettled(), juce::Time::getMillisecondCounter() > 1000);
+    ProcessorAccess::stateSetTime (processor) = 0;
+    ProcessorAccess::lastProcessTime (processor) = 0;
+    EXPECT_EQ (ProcessorAccess::isHostSettled (processor), juce::Time::getMillisecondCounter() > 10000);
+    ProcessorAccess::lastProcessTime (processor) = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (ProcessorAccess::isHostSettled (processor), juce::Time::getMillisecondCounter() > 1000);
 }
 
 // The timer announces pending names once, as a change of parameter information, when settled.
@@ -491,16 +494,16 @@ TEST (NameAnnouncement, TimerAnnouncesPendingNamesOnceWhenSettled)
     testsupport::ProcessorEvents hostView;
     processor.addListener (&hostView);
 
-    processor.stateSetTime = juce::Time::getMillisecondCounter();
-    processor.namesPending = true;
+    ProcessorAccess::stateSetTime (processor) = juce::Time::getMillisecondCounter();
+    ProcessorAccess::namesPending (processor) = true;
     testsupport::pumpMessagesFor (400);
-    EXPECT_TRUE (processor.namesPending.load()) << "announced within 1 s of a restore";
+    EXPECT_TRUE (ProcessorAccess::namesPending (processor).load()) << "announced within 1 s of a restore";
     EXPECT_EQ (hostView.parameterInfoChanges.load(), 0);
 
     // A restore long ago with audio since: the next tick announces.
-    processor.stateSetTime = juce::Time::getMillisecondCounter() - 5000;
-    processor.lastProcessTime = juce::Time::getMillisecondCounter();
-    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! processor.namesPending.load(); }, 2000));
+    ProcessorAccess::stateSetTime (processor) = juce::Time::getMillisecondCounter() - 5000;
+    ProcessorAccess::lastProcessTime (processor) = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::namesPending (processor).load(); }, 2000));
     EXPECT_EQ (hostView.parameterInfoChanges.load(), 1);
 
     testsupport::pumpMessagesFor (300);

@@ -5,6 +5,7 @@
 #include "support/FixturePlugins.h"
 #include "support/FixtureStates.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <thread>
 
+using testsupport::ProcessorAccess;
 using testsupport::fixtureDescription;
 using testsupport::fixtureStateWithTag;
 using testsupport::tagInFixtureState;
@@ -98,8 +100,8 @@ namespace
             EXPECT_GT (k * 128 + i, previous) << "entries in slot and index order";
             previous = k * 128 + i;
 
-            EXPECT_TRUE (p.getProxy (k, i)->isBound());
-            EXPECT_EQ (entry->getStringAttribute ("name"), p.getProxy (k, i)->getName (1024));
+            EXPECT_TRUE (ProcessorAccess::getProxy (p, k, i)->isBound());
+            EXPECT_EQ (entry->getStringAttribute ("name"), ProcessorAccess::getProxy (p, k, i)->getName (1024));
         }
     }
 }
@@ -119,7 +121,7 @@ TEST (StateDocument, StereoWithPluginHasEveryPartInOrder)
     EXPECT_EQ (doc->getStringAttribute ("mode"), "0");
     EXPECT_EQ (childTags (*doc), (juce::StringArray { "PARAMS", "PLUGIN", "STATE", "NAMES" }));
 
-    EXPECT_TRUE (doc->getChildByName ("PLUGIN")->isEquivalentTo (p.currentDescription.createXml().get(), false));
+    EXPECT_TRUE (doc->getChildByName ("PLUGIN")->isEquivalentTo (ProcessorAccess::currentDescription (p).createXml().get(), false));
 
     auto* state = stateElement (*doc, 0);
     ASSERT_NE (state, nullptr);
@@ -176,7 +178,7 @@ TEST (StateDocument, FailedLoadWritesTheChoiceAndTheBlocksItWasGiven)
 
     VantrelProcessor p;
     p.loadPlugin (fixtureDescription ("Surround"), DualMono, {}, given, true);
-    ASSERT_FALSE (p.loading);
+    ASSERT_FALSE (ProcessorAccess::loading (p));
     ASSERT_EQ (p.slotCount, 0);
 
     auto doc = savedDocument (p);
@@ -199,7 +201,7 @@ TEST (StateDocument, WhileAModeSwitchReloadsTheBlocksAreThoseOfTheReload)
     ASSERT_EQ (p.slotCount, 1) << p.getStatusText();
 
     p.setMode (DualMono);
-    ASSERT_TRUE (p.loading);
+    ASSERT_TRUE (ProcessorAccess::loading (p));
     ASSERT_NE (p.getInstance (0), nullptr) << "the old instance keeps running during the reload";
 
     // A change of the live instance after the switch belongs to neither reloaded instance.
@@ -214,14 +216,14 @@ TEST (StateDocument, WhileAModeSwitchReloadsTheBlocksAreThoseOfTheReload)
     {
         auto* state = stateElement (*doc, slot);
         ASSERT_NE (state, nullptr);
-        EXPECT_EQ (state->getAllSubText(), p.pending.states[(size_t) slot].toBase64Encoding());
+        EXPECT_EQ (state->getAllSubText(), ProcessorAccess::pending (p).states[(size_t) slot].toBase64Encoding());
         EXPECT_EQ (tagInFixtureState (testsupport::stateBlockOf (*state)), "before-switch") << "slot " << slot;
     }
 
     // The names are still those of the live instance.
     expectNameEntries (p, *doc->getChildByName ("NAMES"), 128);
 
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! p.loading; }, 10000));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }, 10000));
     EXPECT_EQ (p.slotCount, 2) << p.getStatusText();
 }
 
@@ -305,7 +307,7 @@ TEST (StateDocument, SavedFromAnotherThreadWhileModesSwitchEachDocumentIsConsist
     for (int i = 0; juce::Time::getMillisecondCounter() < end; ++i)
     {
         p.setMode (i % 2 == 0 ? DualMono : Stereo);
-        testsupport::pumpUntil ([&] { return ! p.loading; }, 5000);
+        testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }, 5000);
         testsupport::pumpMessagesFor (i % 3);
     }
 
@@ -353,7 +355,7 @@ TEST (StateDocument, SavingDoesNotTakeTheSlotLock)
 
     std::thread audioThread ([&]
     {
-        const juce::SpinLock::ScopedLockType lock (p.slotLock);
+        const juce::SpinLock::ScopedLockType lock (ProcessorAccess::slotLock (p));
         locked = true;
         const auto giveUp = juce::Time::getMillisecondCounter() + 5000;
         while (! saved && juce::Time::getMillisecondCounter() < giveUp)

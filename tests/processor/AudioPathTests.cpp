@@ -5,6 +5,7 @@
 #include "processor/Parameters.h"
 #include "processor/VantrelProcessor.h"
 #include "support/EngineDriver.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestInstances.h"
 
 #include <gtest/gtest.h>
@@ -43,10 +44,10 @@ namespace
 
         if (s.throughRawValues)
         {
-            p.inMidParam->store (s.inMid);
-            p.inSideParam->store (s.inSide);
-            p.outMidParam->store (s.outMid);
-            p.outSideParam->store (s.outSide);
+            ProcessorAccess::inMidParam (p)->store (s.inMid);
+            ProcessorAccess::inSideParam (p)->store (s.inSide);
+            ProcessorAccess::outMidParam (p)->store (s.outMid);
+            ProcessorAccess::outSideParam (p)->store (s.outSide);
         }
     }
 
@@ -130,8 +131,8 @@ namespace
             VantrelProcessor p;
             setParameter (p, ParamIDs::ms, 0.0f);
             p.prepareToPlay (48000.0, 512);
-            p.inMidParam->store (db);
-            p.outSideParam->store (db);
+            ProcessorAccess::inMidParam (p)->store (db);
+            ProcessorAccess::outSideParam (p)->store (db);
             process (p, StereoSignal::noise (2048, 3), 512); // lets the 20 ms ramps run out
             const auto out = process (p, StereoSignal::noise (1024, 4), 512);
 
@@ -385,15 +386,15 @@ namespace
         {
             VantrelProcessor p;
             p.prepareToPlay (48000.0, blockSize);
-            EXPECT_EQ (p.maxBlockSize, 1);
-            EXPECT_EQ (p.midSideBuffer.getNumSamples(), 1);
-            EXPECT_EQ (p.dryBuffer.getNumSamples(), 1);
-            EXPECT_EQ (p.msRamp.size(), 1u);
-            EXPECT_EQ (p.msRampDelayed.size(), 1u);
+            EXPECT_EQ (ProcessorAccess::maxBlockSize (p), 1);
+            EXPECT_EQ (ProcessorAccess::midSideBuffer (p).getNumSamples(), 1);
+            EXPECT_EQ (ProcessorAccess::dryBuffer (p).getNumSamples(), 1);
+            EXPECT_EQ (ProcessorAccess::msRamp (p).size(), 1u);
+            EXPECT_EQ (ProcessorAccess::msRampDelayed (p).size(), 1u);
 
             auto* instance = hostTestInstances (p, Stereo, { TestInstanceSettings {} })[0];
             EXPECT_EQ (instance->preparedBlockSize, 1);
-            EXPECT_EQ (p.slots[0].channelBuffer.getNumSamples(), 1);
+            EXPECT_EQ (ProcessorAccess::slots (p)[0].channelBuffer.getNumSamples(), 1);
 
             const auto input = StereoSignal::noise (64, 7);
             const auto output = process (p, input, 64);
@@ -485,10 +486,10 @@ namespace
     TEST (AudioPath, WorkBuffersSmallerThanThePreparedSizeLeaveTheBlockUntouched)
     {
         const std::pair<const char*, std::function<void (VantrelProcessor&)>> shrinks[] = {
-            { "midSideBuffer", [] (VantrelProcessor& p) { p.midSideBuffer.setSize (2, 16); } },
-            { "dryBuffer", [] (VantrelProcessor& p) { p.dryBuffer.setSize (2, 16); } },
-            { "msRamp", [] (VantrelProcessor& p) { p.msRamp.resize (16); } },
-            { "msRampDelayed", [] (VantrelProcessor& p) { p.msRampDelayed.resize (16); } },
+            { "midSideBuffer", [] (VantrelProcessor& p) { ProcessorAccess::midSideBuffer (p).setSize (2, 16); } },
+            { "dryBuffer", [] (VantrelProcessor& p) { ProcessorAccess::dryBuffer (p).setSize (2, 16); } },
+            { "msRamp", [] (VantrelProcessor& p) { ProcessorAccess::msRamp (p).resize (16); } },
+            { "msRampDelayed", [] (VantrelProcessor& p) { ProcessorAccess::msRampDelayed (p).resize (16); } },
         };
 
         for (const auto& [name, shrink] : shrinks)
@@ -540,7 +541,7 @@ namespace
         p.processBlock (buffer, midi);
         const auto after = juce::Time::getMillisecondCounter();
 
-        EXPECT_GE (p.lastProcessTime.load(), before);
-        EXPECT_LE (p.lastProcessTime.load(), after);
+        EXPECT_GE (ProcessorAccess::lastProcessTime (p).load(), before);
+        EXPECT_LE (ProcessorAccess::lastProcessTime (p).load(), after);
     }
 }

@@ -7,6 +7,7 @@
 #include "processor/VantrelProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/EngineDriver.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestInstances.h"
 
 #include <gtest/gtest.h>
@@ -148,7 +149,7 @@ namespace
                 for (auto* instance : live)
                     if (instance != nullptr)
                         instance->setLatencySamples ((b * 37) % 900);
-                p.updateLatency();
+                ProcessorAccess::updateLatency (p);
             }
 
             const int n = blockSizes[b % (int) std::size (blockSizes)];
@@ -191,7 +192,7 @@ namespace
 
         // The slot lock held elsewhere, and a released processor, take other paths.
         {
-            const juce::SpinLock::ScopedLockType heldElsewhere (p.slotLock);
+            const juce::SpinLock::ScopedLockType heldElsewhere (ProcessorAccess::slotLock (p));
             const auto busy = runBlocks (p, live, 30);
             EXPECT_EQ (busy.allocations + busy.deallocations, 0u) << "slot lock busy";
         }

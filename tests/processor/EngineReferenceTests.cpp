@@ -5,6 +5,7 @@
 #include "processor/Parameters.h"
 #include "processor/VantrelProcessor.h"
 #include "support/EngineDriver.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestInstances.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,9 @@ namespace
             }
 
             const std::pair<juce::SmoothedValue<float>*, float> initial[] = {
-                { &inMid, dbToGain (*p.inMidParam) },   { &inSide, dbToGain (*p.inSideParam) },
-                { &outMid, dbToGain (*p.outMidParam) }, { &outSide, dbToGain (*p.outSideParam) },
-                { &bypassMix, switchOf (*p.bypassParam) }, { &msMix, switchOf (*p.msParam) },
+                { &inMid, dbToGain (*ProcessorAccess::inMidParam (p)) },   { &inSide, dbToGain (*ProcessorAccess::inSideParam (p)) },
+                { &outMid, dbToGain (*ProcessorAccess::outMidParam (p)) }, { &outSide, dbToGain (*ProcessorAccess::outSideParam (p)) },
+                { &bypassMix, switchOf (*ProcessorAccess::bypassParam (p)) }, { &msMix, switchOf (*ProcessorAccess::msParam (p)) },
             };
             for (auto [ramp, value] : initial)
             {
@@ -106,15 +107,15 @@ namespace
                 dryR[(size_t) i] = dryDelay[1].step (R[i], d);
             }
 
-            retarget (msMix, switchOf (*p.msParam));
+            retarget (msMix, switchOf (*ProcessorAccess::msParam (p)));
             for (int i = 0; i < n; ++i)
             {
                 m[(size_t) i] = msMix.getNextValue();
                 a[(size_t) i] = rampDelay.step (m[(size_t) i], d);
             }
 
-            retarget (inMid, dbToGain (*p.inMidParam));
-            retarget (inSide, dbToGain (*p.inSideParam));
+            retarget (inMid, dbToGain (*ProcessorAccess::inMidParam (p)));
+            retarget (inSide, dbToGain (*ProcessorAccess::inSideParam (p)));
             for (int i = 0; i < n; ++i)
             {
                 const float mi = m[(size_t) i];
@@ -124,10 +125,10 @@ namespace
 
             hostedStage (n);
 
-            const int k = juce::roundToInt (p.listenParam->load());
-            retarget (outMid, k == 2 ? 0.0f : dbToGain (*p.outMidParam));
-            retarget (outSide, k == 1 ? 0.0f : dbToGain (*p.outSideParam));
-            retarget (bypassMix, switchOf (*p.bypassParam));
+            const int k = juce::roundToInt (ProcessorAccess::listenParam (p)->load());
+            retarget (outMid, k == 2 ? 0.0f : dbToGain (*ProcessorAccess::outMidParam (p)));
+            retarget (outSide, k == 1 ? 0.0f : dbToGain (*ProcessorAccess::outSideParam (p)));
+            retarget (bypassMix, switchOf (*ProcessorAccess::bypassParam (p)));
 
             for (int i = 0; i < n; ++i)
             {
@@ -254,7 +255,7 @@ namespace
                 const int latency = pick (700);
                 live[(size_t) slot]->setLatencySamples (latency);
                 reference.instance (slot).setLatencySamples (latency);
-                processor.updateLatency();
+                ProcessorAccess::updateLatency (processor);
                 reference.updateLatency();
             }
 

@@ -6,6 +6,7 @@
 #include "processor/VantrelProcessor.h"
 #include "support/EngineDriver.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 #include "support/TestInstances.h"
 
 #include <gtest/gtest.h>
@@ -166,8 +167,8 @@ namespace
 
         EXPECT_EQ (p.totalLatency.load(), total);
         EXPECT_EQ (p.getLatencySamples(), total);
-        EXPECT_EQ (p.alignDelay[0].load(), total - lat0);
-        EXPECT_EQ (p.alignDelay[1].load(), total - lat1);
+        EXPECT_EQ (ProcessorAccess::alignDelay (p)[0].load(), total - lat0);
+        EXPECT_EQ (ProcessorAccess::alignDelay (p)[1].load(), total - lat1);
 
         constexpr int at = 300;
         for (bool bypass : { false, true })
@@ -207,7 +208,7 @@ namespace
 
         const auto input = StereoSignal::noise (1024, 14);
         {
-            const juce::SpinLock::ScopedLockType heldElsewhere (p.slotLock);
+            const juce::SpinLock::ScopedLockType heldElsewhere (ProcessorAccess::slotLock (p));
             EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
 
             const auto output = process (p, input, 512);
@@ -226,7 +227,7 @@ namespace
         // Bypass with the lock held: the dry path is still delayed by the latency.
         setParameter (p, ParamIDs::bypass, 1.0f);
         process (p, StereoSignal::silence (2048), 512);
-        const juce::SpinLock::ScopedLockType heldElsewhere (p.slotLock);
+        const juce::SpinLock::ScopedLockType heldElsewhere (ProcessorAccess::slotLock (p));
         const auto dry = process (p, StereoSignal::impulse (512, 10, 1.0f, -1.0f), 512);
         EXPECT_NEAR (dry.left[110], 1.0f, 1.0e-6);
         EXPECT_NEAR (dry.right[110], -1.0f, 1.0e-6);
@@ -284,8 +285,8 @@ namespace
         hostTestInstances (p, DualMono, { slow, fast });
 
         EXPECT_EQ (p.totalLatency.load(), 262143);
-        EXPECT_EQ (p.alignDelay[0].load(), 0);
-        EXPECT_EQ (p.alignDelay[1].load(), 262133);
+        EXPECT_EQ (ProcessorAccess::alignDelay (p)[0].load(), 0);
+        EXPECT_EQ (ProcessorAccess::alignDelay (p)[1].load(), 262133);
     }
 
     //==============================================================================
@@ -312,18 +313,18 @@ namespace
         auto hosted = hostTestInstances (p, DualMono, { instance (1, 1, 1.0f, 1.0f, 64), instance (1, 1, 1.0f, 1.0f, 128) });
         EXPECT_EQ (counter.latencyChanges, 1);
 
-        p.updateLatency();
+        ProcessorAccess::updateLatency (p);
         p.prepareToPlay (48000.0, 512);
         EXPECT_EQ (counter.latencyChanges, 1) << "same total again";
 
         // The faster instance changes; the alignment follows, the total does not.
         hosted[0]->setLatencySamples (100);
-        p.updateLatency();
-        EXPECT_EQ (p.alignDelay[0].load(), 28);
+        ProcessorAccess::updateLatency (p);
+        EXPECT_EQ (ProcessorAccess::alignDelay (p)[0].load(), 28);
         EXPECT_EQ (counter.latencyChanges, 1);
 
         hosted[1]->setLatencySamples (90);
-        p.updateLatency();
+        ProcessorAccess::updateLatency (p);
         EXPECT_EQ (p.getLatencySamples(), 100);
         EXPECT_EQ (counter.latencyChanges, 2);
 
@@ -366,8 +367,8 @@ namespace
         auto hosted = hostTestInstances (p, DualMono, { instance (1, 1, 2.0f), instance (1, 1, 2.0f) });
 
         {
-            const juce::SpinLock::ScopedLockType lock (p.slotLock);
-            p.slots[0].channelBuffer.setSize (2, 16);
+            const juce::SpinLock::ScopedLockType lock (ProcessorAccess::slotLock (p));
+            ProcessorAccess::slots (p)[0].channelBuffer.setSize (2, 16);
         }
 
         const auto input = StereoSignal::noise (512, 15);
@@ -388,8 +389,8 @@ namespace
         // So is a Stereo slot.
         auto* stereo = hostTestInstances (p, Stereo, { instance (2, 2, 2.0f, 2.0f) })[0];
         {
-            const juce::SpinLock::ScopedLockType lock (p.slotLock);
-            p.slots[0].channelBuffer.setSize (2, 100);
+            const juce::SpinLock::ScopedLockType lock (ProcessorAccess::slotLock (p));
+            ProcessorAccess::slots (p)[0].channelBuffer.setSize (2, 100);
         }
         process (p, input, 512);
         EXPECT_EQ (stereo->processCalls.load(), 0);
@@ -435,16 +436,16 @@ namespace
         EXPECT_EQ (hosted->releaseCalls.load(), 2) << "released before each preparation";
         EXPECT_EQ (hosted->preparedRate, 96000.0);
         EXPECT_EQ (hosted->preparedBlockSize, 256);
-        EXPECT_EQ (p.slots[0].channelBuffer.getNumChannels(), 2);
-        EXPECT_EQ (p.slots[0].channelBuffer.getNumSamples(), 256);
+        EXPECT_EQ (ProcessorAccess::slots (p)[0].channelBuffer.getNumChannels(), 2);
+        EXPECT_EQ (ProcessorAccess::slots (p)[0].channelBuffer.getNumSamples(), 256);
 
         p.prepareToPlay (44100.0, 1024);
         EXPECT_EQ (hosted->releaseCalls.load(), 3) << "released before it is prepared again";
         EXPECT_EQ (hosted->prepareCalls.load(), 3);
-        EXPECT_EQ (p.slots[1].channelBuffer.getNumSamples(), 1024);
+        EXPECT_EQ (ProcessorAccess::slots (p)[1].channelBuffer.getNumSamples(), 1024);
 
         p.releaseResources();
-        EXPECT_FALSE (p.prepared.load());
+        EXPECT_FALSE (ProcessorAccess::prepared (p).load());
         EXPECT_EQ (hosted->releaseCalls.load(), 4);
 
         // Released: the chunk is still encoded with its gains and decoded, without the instances.

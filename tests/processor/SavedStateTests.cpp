@@ -2,8 +2,11 @@
 #include "processor/StateFormat.h"
 #include "processor/VantrelProcessor.h"
 #include "support/MessagePump.h"
+#include "support/ProcessorAccess.h"
 
 #include <gtest/gtest.h>
+
+using testsupport::ProcessorAccess;
 
 namespace
 {
@@ -158,7 +161,7 @@ TEST (SavedState, BadStatesHaveClearOutcomes)
         p.setStateInformation (c.bytes.getData(), (int) c.bytes.getSize());
         testsupport::pumpMessagesFor (20);
 
-        EXPECT_EQ (p.stateSetTime.load() != 0, c.accepted);
+        EXPECT_EQ (ProcessorAccess::stateSetTime (p).load() != 0, c.accepted);
         EXPECT_EQ (p.mode, c.expectedMode);
         EXPECT_FLOAT_EQ (rawValue (p, "in_mid"), c.expectedInMid);
         EXPECT_EQ (p.slotCount, 0);
@@ -185,7 +188,7 @@ TEST (SavedState, FailedPluginKeepsChoiceAndStatus)
     auto state = toStateBlock (R"(<VANTREL mode="1"><PLUGIN name="Ghost" format="Imaginary" file="ghost"/><STATE slot="0">3.abcd</STATE></VANTREL>)");
     p.setStateInformation (state.getData(), (int) state.getSize());
 
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! p.loading; }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }));
     EXPECT_TRUE (p.pluginSet);
     EXPECT_EQ (p.getHostedPluginName(), "Ghost");
     EXPECT_EQ (p.getStatusText(), "Ghost No compatible plug-in format exists for this plug-in");
@@ -249,11 +252,11 @@ TEST (SavedState, StateElementsPerSlotLaterReplacesEarlierAndBadCountsAreSkipped
 
     VantrelProcessor p;
     p.setStateInformation (state.getData(), (int) state.getSize());
-    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! p.loading; }));
+    ASSERT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }));
 
     // The failed load keeps the blocks it was given.
-    EXPECT_EQ (p.pending.states[0], first);
-    EXPECT_EQ (p.pending.states[1], second);
+    EXPECT_EQ (ProcessorAccess::pending (p).states[0], first);
+    EXPECT_EQ (ProcessorAccess::pending (p).states[1], second);
 }
 
 TEST (SavedState, NamesAreStoredAndMarkedPending)
@@ -264,22 +267,22 @@ TEST (SavedState, NamesAreStoredAndMarkedPending)
                                R"(<N i="3" name="no slot"/><N k="0" i="5"/></NAMES></VANTREL>)");
 
     VantrelProcessor p;
-    p.namesPending = false;
+    ProcessorAccess::namesPending (p) = false;
     // From another thread the names apply at once; the plug-in step waits for the message thread.
     juce::WaitableEvent done;
     juce::Thread::launch ([&] { p.setStateInformation (state.getData(), (int) state.getSize()); done.signal(); });
     ASSERT_TRUE (done.wait (5000));
 
-    EXPECT_TRUE (p.namesPending);
-    EXPECT_EQ (p.getProxy (0, 0)->getName (100), "Mid: Gain");
-    EXPECT_EQ (p.getProxy (1, 127)->getName (100), "Side: Drive");
-    EXPECT_EQ (p.getProxy (0, 3)->getName (100), "Mid 4");
-    EXPECT_EQ (p.getProxy (0, 5)->getName (100), "Mid 6"); // an empty stored name shows the default
+    EXPECT_TRUE (ProcessorAccess::namesPending (p));
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 0)->getName (100), "Mid: Gain");
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 1, 127)->getName (100), "Side: Drive");
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 3)->getName (100), "Mid 4");
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 5)->getName (100), "Mid 6"); // an empty stored name shows the default
 
     // A state naming no plug-in forgets the names again when its plug-in step runs.
     auto noPlugin = toStateBlock (R"(<VANTREL><NAMES><N k="0" i="0" name="Mid: Gain"/></NAMES></VANTREL>)");
     p.setStateInformation (noPlugin.getData(), (int) noPlugin.getSize());
-    EXPECT_EQ (p.getProxy (0, 0)->getName (100), "Mid 1");
+    EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 0)->getName (100), "Mid 1");
     EXPECT_FALSE (p.pluginSet);
 }
 

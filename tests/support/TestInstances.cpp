@@ -1,6 +1,7 @@
 #include "support/TestInstances.h"
 
 #include "processor/VantrelProcessor.h"
+#include "support/ProcessorAccess.h"
 
 #include <algorithm>
 
@@ -148,32 +149,16 @@ namespace testsupport
             slot.numIns = instance->getMainBusNumInputChannels();
             slot.numOuts = instance->getMainBusNumOutputChannels();
             slot.instance = std::move (instance);
-            processor.prepareInstance (slot);
+            ProcessorAccess::prepareInstance (processor, slot);
         }
 
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.slotLock);
-            std::swap (processor.slots, newSlots);
-            processor.slotCount = count;
-            processor.activeMode = mode;
-        }
-
-        newSlots = {};
-        processor.updateLatency();
+        ProcessorAccess::swapInstances (processor, newSlots, count, mode);
         return created;
     }
 
     void removeHostedInstances (VantrelProcessor& processor)
     {
-        std::array<HostedSlot, 2> old;
-
-        {
-            const juce::SpinLock::ScopedLockType lock (processor.slotLock);
-            std::swap (processor.slots, old);
-            processor.slotCount = 0;
-        }
-
-        old = {};
-        processor.updateLatency();
+        std::array<HostedSlot, 2> nothing;
+        ProcessorAccess::swapInstances (processor, nothing, 0, (HostingMode) ProcessorAccess::activeMode (processor));
     }
 }

@@ -84,14 +84,13 @@ namespace testsupport
         std::unique_ptr<float[]> allocatedLastBlock;
     };
 
-    /** Makes up to two test instances live in the processor the way the instance exchange does: each
-        is prepared with the processor's sample rate and block size and moved into its slot, with the
-        slot's channel counts taken from the main buses; slot count and mode are set under the slot
-        lock, and the latency is updated after it. Whatever the slots held before is deleted. Returns
+    /** Makes up to two test instances live in the processor through its instance exchange: each is
+        prepared with the processor's sample rate and block size, with the slot's channel counts
+        taken from its main buses. Whatever the slots held before is released and deleted. Returns
         the instances, which the processor owns from then on (null where none was given). */
     std::array<TestInstance*, 2> hostTestInstances (VantrelProcessor& processor, HostingMode mode,
                                                     const std::vector<TestInstanceSettings>& settings);
 
-    /** Empties the processor's live slots as the exchange does, and updates its latency. */
+    /** Empties the processor's live slots through its instance exchange. */
     void removeHostedInstances (VantrelProcessor& processor);
 }
