@@ -37,8 +37,7 @@ cmake -S "$root" -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache \
     -DVANTREL_SANITIZER=thread
-concurrency_targets=$(cd "$tsan_dir" && ctest -N -L concurrency | sed -n 's/^ *Test *#[0-9]*: //p')
-cmake --build "$tsan_dir" -j "$jobs" --target $concurrency_targets
+cmake --build "$tsan_dir" -j "$jobs" --target vantrel_concurrency_tests
 (cd "$tsan_dir" && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
     ctest --output-on-failure -L concurrency)
 
@@ -46,7 +45,7 @@ echo "== Thread checks (Debug build of their test program)"
 cmake -S "$root" -B "$debug_dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache
 cmake --build "$debug_dir" -j "$jobs" --target thread_rule_tests
-(cd "$debug_dir" && ctest --output-on-failure -R '^thread_rule_tests$')
+(cd "$debug_dir" && ctest --output-on-failure -R '^thread_rule_tests\.')
 
 echo "== Test suite (AddressSanitizer, UndefinedBehaviorSanitizer)"
 cmake -S "$root" -B "$asan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
