@@ -1,10 +1,10 @@
 #include "processor/InstanceLayout.h"
 
+#include "processor/LoadingErrors.h"
+
 namespace instancelayout
 {
-    const char* const noStereoLayout = "has no stereo in, stereo out layout (try Dual mono)";
-    const char* const noMonoOrStereoLayout = "has no mono or stereo layout";
-    const char* const noUsableInputAndOutput = "has no usable input and output";
+    using namespace loadingerrors;
 
     bool trySetMainBusLayout (juce::AudioProcessor& instance, int numIns, int numOuts)
     {

@@ -10,19 +10,13 @@
     test's fake instance can drive it. */
 namespace instancelayout
 {
-    /** The error texts of a layout that does not suit the mode, as the status line shows them
-        after the plug-in's name. */
-    extern const char* const noStereoLayout;         ///< Stereo: no main buses of 2 in and 2 out
-    extern const char* const noMonoOrStereoLayout;   ///< Dual mono: none of 1/1, 1/2 and 2/2
-    extern const char* const noUsableInputAndOutput; ///< a layout taken, but its main buses too small
-
     /** What the instance ended with. */
     struct Negotiated
     {
         bool layoutTaken = false; ///< the instance took one of the mode's layouts
         int numIns = 0;           ///< channels of its main input bus then (0 without one)
         int numOuts = 0;          ///< channels of its main output bus then (0 without one)
-        juce::String error;       ///< empty when the layout suits the mode
+        juce::String error;       ///< empty when the layout suits the mode (see LoadingErrors.h)
 
         bool suits() const noexcept { return error.isEmpty(); }
     };

@@ -2,6 +2,7 @@
 
 #include "processor/FrameworkLifetime.h"
 #include "processor/InstanceLayout.h"
+#include "processor/LoadingErrors.h"
 #include "processor/ThreadRules.h"
 
 void VantrelProcessor::loadPlugin (const juce::PluginDescription& description, HostingMode newMode,
@@ -97,7 +98,7 @@ void VantrelProcessor::instanceCreated (int generation, int slot, std::unique_pt
         return;
     }
 
-    pending.error = error.isNotEmpty() ? error : juce::String ("could not be loaded");
+    pending.error = error.isNotEmpty() ? error : juce::String (loadingerrors::couldNotBeLoaded);
     finishLoading (generation);
 }
 

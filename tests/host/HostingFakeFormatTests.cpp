@@ -1,6 +1,7 @@
 // Loading through an in-process format whose creation results the test hands over itself: late
 // and out-of-order results, results without an error text, results for a processor that has
 // gone, and instances that show when they get state and when they are deleted.
+#include "processor/LoadingErrors.h"
 #include "processor/ProxyParam.h"
 #include "processor/VantrelProcessor.h"
 #include "support/FakePluginFormat.h"
@@ -272,7 +273,9 @@ TEST (FailedCreations, AnEmptyErrorTextReadsCouldNotBeLoaded)
         const char* status;
     };
 
-    for (const auto& c : { Case { "", "Fake Plugin could not be loaded" },
+    const auto fakeCouldNotBeLoaded = juce::String ("Fake Plugin ") + loadingerrors::couldNotBeLoaded;
+
+    for (const auto& c : { Case { "", fakeCouldNotBeLoaded.toRawUTF8() },
                            Case { "went wrong", "Fake Plugin went wrong" } })
     {
         SCOPED_TRACE (c.error);
@@ -284,7 +287,7 @@ TEST (FailedCreations, AnEmptyErrorTextReadsCouldNotBeLoaded)
         EXPECT_EQ (rig.processor->slotCount, 0);
         EXPECT_FALSE (ProcessorAccess::loading (*rig.processor));
         EXPECT_TRUE (rig.processor->pluginSet);
-        EXPECT_EQ (ProcessorAccess::pending (*rig.processor).error, c.error[0] == 0 ? "could not be loaded" : c.error);
+        EXPECT_EQ (ProcessorAccess::pending (*rig.processor).error, c.error[0] == 0 ? loadingerrors::couldNotBeLoaded : c.error);
     }
 }
 
@@ -414,7 +417,7 @@ TEST (Layouts, ExtraBusesAreKeptOnlyWhenTheInstanceInsists)
         HostingMode mode;
         bool loads;
         bool sidechainEnabled;
-        const char* status;
+        juce::String status;
     };
 
     const Case cases[] = {
@@ -429,10 +432,10 @@ TEST (Layouts, ExtraBusesAreKeptOnlyWhenTheInstanceInsists)
           DualMono, true, true, "" },
         { "layout accepted but left mono",
           [] { return std::make_unique<LayoutIgnoringInstance>(); },
-          Stereo, false, false, "Fake Plugin has no usable input and output" },
+          Stereo, false, false, juce::String ("Fake Plugin ") + loadingerrors::noUsableInputAndOutput },
         { "no buses at all",
           [] { return std::make_unique<FakePluginInstance> (nullptr, 1, FakePluginInstance::noBuses()); },
-          DualMono, false, false, "Fake Plugin has no mono or stereo layout" },
+          DualMono, false, false, juce::String ("Fake Plugin ") + loadingerrors::noMonoOrStereoLayout },
     };
 
     for (const auto& c : cases)

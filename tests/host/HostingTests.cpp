@@ -3,6 +3,7 @@
 // its slot's working buffer, which holds the instance's output; the fixture passes its input
 // through unchanged unless its gain or latency is set.
 #include "fixtures/FixtureParameters.h"
+#include "processor/LoadingErrors.h"
 #include "processor/Parameters.h"
 #include "processor/VantrelProcessor.h"
 #include "support/FakePluginFormat.h"
@@ -25,8 +26,8 @@ namespace
     constexpr double sampleRate = 44100.0;
     constexpr int blockSize = 512;
 
-    const char* const noStereoLayout = "has no stereo in, stereo out layout (try Dual mono)";
-    const char* const noMonoOrStereoLayout = "has no mono or stereo layout";
+    using loadingerrors::noMonoOrStereoLayout;
+    using loadingerrors::noStereoLayout;
     const char* const noCompatibleFormat = "No compatible plug-in format exists for this plug-in";
     const char* const unloadableModule = "Unable to load VST-3 plug-in file";
 

@@ -1,6 +1,7 @@
 // Switching between Stereo and Dual mono with a real plug-in hosted and with none, failed
 // reloads, and taking the plug-in out.
 #include "fixtures/FixtureParameters.h"
+#include "processor/LoadingErrors.h"
 #include "processor/ProxyParam.h"
 #include "processor/VantrelProcessor.h"
 #include "support/FixturePlugins.h"
@@ -55,8 +56,8 @@ namespace
         return instance != nullptr ? fixtureTag (*instance) : juce::String ("(none)");
     }
 
-    const juce::String stereoLayoutError = "has no stereo in, stereo out layout (try Dual mono)";
-    const juce::String monoLayoutError = "has no mono or stereo layout";
+    const juce::String stereoLayoutError = loadingerrors::noStereoLayout;
+    const juce::String monoLayoutError = loadingerrors::noMonoOrStereoLayout;
 }
 
 TEST (ModeSwitch, StereoToDualMonoGivesBothInstancesTheStereoInstancesState)

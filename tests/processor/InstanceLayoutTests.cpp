@@ -3,6 +3,7 @@
 // disabled first and kept when the instance insists, and each refusal's text.
 
 #include "processor/InstanceLayout.h"
+#include "processor/LoadingErrors.h"
 #include "support/FakePluginFormat.h"
 
 #include <gtest/gtest.h>
@@ -82,7 +83,7 @@ TEST (InstanceLayout, EachModeFindsItsLayoutOrSaysWhyNot)
         { "stereo only, Dual mono: 1/1 and 1/2 refused", fake (busesOf (stereo, stereo), mainBusesOnly (stereo, stereo)),
           DualMono, true, 2, 2, "", -1 },
         { "mono only, Stereo", fake (busesOf (mono, mono), mainBusesOnly (mono, mono)),
-          Stereo, false, 0, 0, instancelayout::noStereoLayout, -1 },
+          Stereo, false, 0, 0, loadingerrors::noStereoLayout, -1 },
         { "mono only, Dual mono", fake (busesOf (mono, mono), mainBusesOnly (mono, mono)),
           DualMono, true, 1, 1, "", -1 },
         { "mono to stereo, Dual mono", fake (busesOf (mono, stereo), mainBusesOnly (mono, stereo)),
@@ -90,11 +91,11 @@ TEST (InstanceLayout, EachModeFindsItsLayoutOrSaysWhyNot)
         { "a stereo plug-in first offered mono, Dual mono", fake (busesOf (stereo, stereo), [] (const Layout&) { return true; }),
           DualMono, true, 1, 1, "", -1 },
         { "no buses at all, Dual mono", fake (FakePluginInstance::noBuses()),
-          DualMono, false, 0, 0, instancelayout::noMonoOrStereoLayout, -1 },
+          DualMono, false, 0, 0, loadingerrors::noMonoOrStereoLayout, -1 },
         { "no buses at all, Stereo", fake (FakePluginInstance::noBuses()),
-          Stereo, false, 0, 0, instancelayout::noStereoLayout, -1 },
+          Stereo, false, 0, 0, loadingerrors::noStereoLayout, -1 },
         { "output only, Stereo", fake (Buses().withOutput ("Out", stereo), [] (const Layout&) { return true; }),
-          Stereo, false, 0, 0, instancelayout::noStereoLayout, -1 },
+          Stereo, false, 0, 0, loadingerrors::noStereoLayout, -1 },
         { "side chain that may go", fake (withSidechain (stereo, stereo), anySidechain()),
           Stereo, true, 2, 2, "", 0 },
         { "side chain that must stay", fake (withSidechain (stereo, stereo), sidechainRequired()),
@@ -102,7 +103,7 @@ TEST (InstanceLayout, EachModeFindsItsLayoutOrSaysWhyNot)
         { "side chain that must stay, Dual mono", fake (withSidechain (stereo, stereo), sidechainRequired()),
           DualMono, true, 2, 2, "", 1 },
         { "taken, but left mono, Stereo", [=] { return std::make_unique<LayoutIgnoringInstance> (busesOf (mono, mono)); },
-          Stereo, true, 1, 1, instancelayout::noUsableInputAndOutput, -1 },
+          Stereo, true, 1, 1, loadingerrors::noUsableInputAndOutput, -1 },
         { "taken, but left mono, Dual mono", [=] { return std::make_unique<LayoutIgnoringInstance> (busesOf (mono, mono)); },
           DualMono, true, 1, 1, "", -1 },
     };
@@ -162,4 +163,13 @@ TEST (InstanceLayout, DualMonoOffersEachLayoutWithoutAndThenWithTheOtherBuses)
     EXPECT_TRUE (result.suits());
     EXPECT_EQ (result.numIns, 2);
     EXPECT_TRUE (instance.getBus (true, 1)->isEnabled());
+}
+
+// The status line shows these after the plug-in's name; the tests compare with the names.
+TEST (InstanceLayout, ErrorTextsReadAsTheStatusLineShowsThem)
+{
+    EXPECT_STREQ (loadingerrors::couldNotBeLoaded, "could not be loaded");
+    EXPECT_STREQ (loadingerrors::noStereoLayout, "has no stereo in, stereo out layout (try Dual mono)");
+    EXPECT_STREQ (loadingerrors::noMonoOrStereoLayout, "has no mono or stereo layout");
+    EXPECT_STREQ (loadingerrors::noUsableInputAndOutput, "has no usable input and output");
 }
