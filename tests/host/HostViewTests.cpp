@@ -6,6 +6,7 @@
 #include "support/HostingProbes.h"
 #include "support/MessagePump.h"
 #include "support/Vst3BundleFixture.h"
+#include "support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -40,18 +41,6 @@ namespace
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
         return block;
-    }
-
-    /** Restores a component state as a host restores a project: the framework's VST3 hosting
-        hands the "IComponent" block to the plug-in's IComponent::setState. */
-    void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState)
-    {
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (hostState, block);
-        instance.setStateInformation (block.getData(), (int) block.getSize());
     }
 
     class HostView : public testsupport::Vst3BundleTest
@@ -113,7 +102,7 @@ namespace
                                                  const juce::MemoryBlock& fixtureState = {})
         {
             const auto restoredAt = juce::Time::getMillisecondCounter();
-            restoreComponentState (*instance, vantrelState (testsupport::fixtureDescription (personality), mode, fixtureState));
+            testsupport::restoreComponentState (*instance, vantrelState (testsupport::fixtureDescription (personality), mode, fixtureState));
             const int announcementsAtRestore = events.parameterInfoChanges;
 
             const bool named = runUntil ([&] { return proxy (0, 0).getName (128) == expectedFirstName; }, 20000);

@@ -3,6 +3,7 @@
 #include "support/MessagePump.h"
 #include "support/ThirdPartyPlugins.h"
 #include "support/Vst3BundleFixture.h"
+#include "support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -21,17 +22,6 @@ namespace
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (root, block);
         return block;
-    }
-
-    /** Gives the plug-in its saved state as a host restoring a project does (IComponent::setState). */
-    void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState)
-    {
-        juce::XmlElement hostState ("VST3PluginState");
-        hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
-
-        juce::MemoryBlock block;
-        juce::AudioProcessor::copyXmlToBinary (hostState, block);
-        instance.setStateInformation (block.getData(), (int) block.getSize());
     }
 
     bool processesFiniteAudio (juce::AudioPluginInstance& instance)
@@ -64,7 +54,7 @@ void ModuleLifetime::hostInsideThePlugIn (const juce::PluginDescription& hosted)
     auto vantrel = createInstance (sampleRate, blockSize);
     ASSERT_NE (vantrel, nullptr);
     vantrel->prepareToPlay (sampleRate, blockSize);
-    restoreComponentState (*vantrel, vantrelStateHosting (hosted));
+    testsupport::restoreComponentState (*vantrel, vantrelStateHosting (hosted));
 
     // The names reach the host through the plug-in's own message thread, once it has settled.
     auto* firstProxy = vantrel->getParameters()[7];

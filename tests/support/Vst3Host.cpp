@@ -239,4 +239,14 @@ namespace testsupport
 
         return names;
     }
+
+    void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState)
+    {
+        juce::XmlElement hostState ("VST3PluginState");
+        hostState.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (hostState, block);
+        instance.setStateInformation (block.getData(), (int) block.getSize());
+    }
 }

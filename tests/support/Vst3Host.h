@@ -76,4 +76,8 @@ namespace testsupport
     /** The programs of a hosted VST3 instance, read from its component's IUnitInfo program
         lists in list order; empty when it has none or is not a VST3 instance. */
     juce::StringArray getVst3ProgramNames (juce::AudioPluginInstance& instance);
+
+    /** Restores a component state as a host restores a project: the framework's VST3 hosting
+        hands the "IComponent" block to the plug-in's IComponent::setState. */
+    void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState);
 }
