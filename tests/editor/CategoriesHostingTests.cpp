@@ -12,6 +12,7 @@
 #include "support/ProcessorAccess.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ThirdPartyPlugins.h"
+#include "support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +30,7 @@ namespace
         new live instance; gives the instance's own description. */
     juce::PluginDescription hostInWindow (VantrelProcessor& processor, const juce::File& bundle)
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
+        const auto found = testsupport::describeVst3Bundle (bundle);
 
         if (found.isEmpty())
         {
@@ -39,7 +38,7 @@ namespace
             return {};
         }
 
-        processor.loadPlugin (*found[0], Stereo, {}, {}, true);
+        processor.loadPlugin (found[0], Stereo, {}, {}, true);
         EXPECT_TRUE (testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (processor); }));
 
         juce::PluginDescription live;

@@ -6,6 +6,7 @@
 #include "processor/VantrelProcessor.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorAccess.h"
+#include "support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,6 @@ using testsupport::ProcessorAccess;
 
 namespace
 {
-    juce::PluginDescription describeBundle (const juce::String& path)
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, path);
-        return types.isEmpty() ? juce::PluginDescription() : *types[0];
-    }
-
     /** What a host guarantees: processBlock never runs during prepareToPlay or releaseResources. */
     struct HostSide
     {
@@ -36,7 +29,8 @@ namespace
 
 TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
 {
-    const auto description = describeBundle (VANTREL_TEST_BUNDLE);
+    const auto found = testsupport::describeVst3Bundle (juce::File (VANTREL_TEST_BUNDLE));
+    const auto description = found.isEmpty() ? juce::PluginDescription() : found[0];
     ASSERT_TRUE (description.fileOrIdentifier.isNotEmpty());
 
     VantrelProcessor processor;

@@ -13,6 +13,7 @@
 #include "support/ProcessorAccess.h"
 #include "support/TestSignal.h"
 #include "support/ThirdPartyPlugins.h"
+#include "support/Vst3Host.h"
 
 #include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -302,9 +303,7 @@ TEST (AudioThreadAllocations, NoneWithAThirdPartyEffectLive)
     if (bundle == juce::File())
         GTEST_SKIP() << testsupport::zamPluginsUnavailableReason();
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    const auto found = testsupport::describeVst3Bundle (bundle);
     ASSERT_FALSE (found.isEmpty());
 
     for (const auto mode : { Stereo, DualMono })
@@ -312,7 +311,7 @@ TEST (AudioThreadAllocations, NoneWithAThirdPartyEffectLive)
         SCOPED_TRACE (mode == Stereo ? "Stereo" : "Dual mono");
         VantrelProcessor processor;
         processor.prepareToPlay (sampleRate, blockSize);
-        processor.loadPlugin (*found[0], mode, {}, {}, true);
+        processor.loadPlugin (found[0], mode, {}, {}, true);
         ASSERT_EQ (processor.slotCount, mode == Stereo ? 1 : 2) << processor.getStatusText();
 
         // Its automatable controls (Release, Output ceiling, Threshold); the parameters before

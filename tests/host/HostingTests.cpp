@@ -13,6 +13,7 @@
 #include "support/ProcessorAccess.h"
 #include "support/TestSignal.h"
 #include "support/ThirdPartyPlugins.h"
+#include "support/Vst3Host.h"
 
 #include <gtest/gtest.h>
 
@@ -515,16 +516,14 @@ TEST (ThirdPartyHosting, ZamStereoEffectRunsInBothModes)
     if (bundle == juce::File())
         GTEST_SKIP() << testsupport::zamPluginsUnavailableReason();
 
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
+    const auto found = testsupport::describeVst3Bundle (bundle);
     ASSERT_FALSE (found.isEmpty());
 
     for (const auto mode : { Stereo, DualMono })
     {
         SCOPED_TRACE (mode == Stereo ? "Stereo" : "Dual mono");
         Rig rig;
-        rig.load (*found[0], mode);
+        rig.load (found[0], mode);
         auto& p = rig.processor;
         ASSERT_EQ (p.slotCount, mode == Stereo ? 1 : 2) << p.getStatusText();
         EXPECT_EQ (p.getHostedPluginName(), testsupport::stereoZamPlugin);

@@ -36,17 +36,31 @@ namespace testsupport
     }
 
     //==============================================================================
+    namespace
+    {
+        juce::Array<juce::PluginDescription> describeWith (juce::VST3PluginFormat& format, const juce::File& bundle)
+        {
+            juce::OwnedArray<juce::PluginDescription> found;
+            format.findAllTypesForFile (found, bundle.getFullPathName());
+
+            juce::Array<juce::PluginDescription> result;
+
+            for (auto* description : found)
+                result.add (*description);
+
+            return result;
+        }
+    }
+
     juce::Array<juce::PluginDescription> Vst3Host::describe (const juce::File& bundle)
     {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
+        return describeWith (format, bundle);
+    }
 
-        juce::Array<juce::PluginDescription> result;
-
-        for (auto* description : found)
-            result.add (*description);
-
-        return result;
+    juce::Array<juce::PluginDescription> describeVst3Bundle (const juce::File& bundle)
+    {
+        juce::VST3PluginFormat format;
+        return describeWith (format, bundle);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> Vst3Host::createInstance (const juce::PluginDescription& description,

@@ -77,6 +77,10 @@ namespace testsupport
         lists in list order; empty when it has none or is not a VST3 instance. */
     juce::StringArray getVst3ProgramNames (juce::AudioPluginInstance& instance);
 
+    /** The plug-ins in the bundle as a host's scan lists them, through a format of its own; empty
+        when it holds none. */
+    juce::Array<juce::PluginDescription> describeVst3Bundle (const juce::File& bundle);
+
     /** Restores a component state as a host restores a project: the framework's VST3 hosting
         hands the "IComponent" block to the plug-in's IComponent::setState. */
     void restoreComponentState (juce::AudioPluginInstance& instance, const juce::MemoryBlock& componentState);
