@@ -16,6 +16,9 @@ namespace
 {
     std::atomic<bool> hostedModuleOpened { false };
 
+    // The framework left running as the process ends (kept reachable: it is not a leak).
+    juce::ScopedJuceInitialiser_GUI* leftRunning = nullptr;
+
     /** One more user of the framework and of the wrapper's message thread, not given up before
         the process exits. The message thread must be held as well: when the wrapper's last
         reference to it goes, it stops the message manager's dispatch for good, and a framework
@@ -42,14 +45,14 @@ namespace
             if (juce::Thread::getCurrentThread() == static_cast<juce::Thread*> (&messageThread->get()))
             {
                 messageThread.release(); // a thread cannot stop itself: left as it is
-                framework.release();
+                leftRunning = framework.release();
                 return;
             }
 
             messageThread.reset();
 
             if (hostedModuleOpened.load())
-                framework.release(); // left to the process's end, with the modules it opened
+                leftRunning = framework.release(); // left to the process's end, with the modules it opened
             else
                 framework.reset();
         }

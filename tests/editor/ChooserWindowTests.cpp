@@ -25,7 +25,7 @@ namespace
 
     // The empty window in design units, and the shortcuts box in it with eight rows.
     constexpr int designWidth = 740, designHeight = 298;
-    constexpr float boxX = 150.0f, boxY = 15.0f, boxWidth = 440.0f, boxHeight = 268.0f;
+    constexpr float boxX = 150.0f, boxY = 15.0f, boxHeight = 268.0f;   // the box is 440 wide
 
     /** A processor in a private home and, once opened, its window inside a host's top-level window. */
     class WindowedEditor : public ::testing::Test
