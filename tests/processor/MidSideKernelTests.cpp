@@ -202,14 +202,14 @@ TEST (MidSideKernels, PassThroughAtTheEdgesOfTheMatrix)
 //==============================================================================
 namespace
 {
-    struct RampSpec
+    struct RampCase
     {
         int length;    // ramp length in samples; 0 jumps
         float start, target;
         int stepsTaken; // steps taken before the block, so that ramps end at different samples
     };
 
-    juce::SmoothedValue<float> makeRamp (const RampSpec& s)
+    juce::SmoothedValue<float> makeRamp (const RampCase& s)
     {
         juce::SmoothedValue<float> ramp;
         ramp.reset (s.length);
@@ -223,23 +223,23 @@ namespace
 
 TEST (RampBlock, ValuesAndStateAreThoseOfOneCallPerSample)
 {
-    const RampSpec specs[] = {
+    const RampCase cases[] = {
         { 960, 0.0f, 1.0f, 0 }, { 960, 1.0f, 0.0f, 955 }, { 882, 0.5f, 0.25f, 100 }, { 1, 0.0f, 3.0f, 0 },
         { 2, 1.0f, 0.0f, 0 },   { 0, 0.2f, 0.7f, 0 },     { 20, 0.1f, 0.9f, 3 },    { 960, 1.0f, 1.0f, 0 },
     };
 
     for (int count = 1; count <= rampblock::maxRamps; ++count)
-        for (int first = 0; first + count <= (int) std::size (specs); ++first)
+        for (int first = 0; first + count <= (int) std::size (cases); ++first)
             for (int n : { 1, 7, 8, 9, 17, 512, 1000 })
             {
-                SCOPED_TRACE (std::to_string (count) + " ramps from spec " + std::to_string (first) + ", "
+                SCOPED_TRACE (std::to_string (count) + " ramps from case " + std::to_string (first) + ", "
                               + std::to_string (n) + " samples");
 
                 std::vector<juce::SmoothedValue<float>> blockRamps, referenceRamps;
                 for (int r = 0; r < count; ++r)
                 {
-                    blockRamps.push_back (makeRamp (specs[first + r]));
-                    referenceRamps.push_back (makeRamp (specs[first + r]));
+                    blockRamps.push_back (makeRamp (cases[first + r]));
+                    referenceRamps.push_back (makeRamp (cases[first + r]));
                 }
 
                 std::vector<std::vector<float>> values ((size_t) count, std::vector<float> ((size_t) n, -1.0f));
