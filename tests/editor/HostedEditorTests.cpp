@@ -5,6 +5,7 @@
 #include "support/EditorFixture.h"
 #include "support/FixtureEditorLog.h"
 #include "support/FixturePlugins.h"
+#include "support/HostingProbes.h"
 #include "support/MessagePump.h"
 #include "support/UiEvents.h"
 
@@ -164,33 +165,23 @@ TEST_F (HostedEditor, EditorsAreDeletedBeforeTheirInstancesAcrossAnExchange)
 
     // Listeners hear a message in the reverse order of their registration: registered before the
     // window, the probe sees what the window made of each message.
-    struct ExchangeProbe : juce::ChangeListener
+    auto editorCount = [&] { return (access->hostedEditor (0) != nullptr) + (access->hostedEditor (1) != nullptr); };
+    int editorsDuringFirst = -1, editorsAfterSecond = -1;
+    const testsupport::ChangeRecorder probe (processor, [&]
     {
-        ExchangeProbe (VantrelProcessor& p, std::unique_ptr<testsupport::EditorAccess>& a) : processor (p), access (a) { p.addChangeListener (this); }
-        ~ExchangeProbe() override { processor.removeChangeListener (this); }
-
-        int editorCount() const { return (access->hostedEditor (0) != nullptr) + (access->hostedEditor (1) != nullptr); }
-
-        void changeListenerCallback (juce::ChangeBroadcaster*) override
-        {
-            if (processor.swapping)
-                editorsDuringFirst = editorCount();
-            else if (editorsDuringFirst >= 0 && editorsAfterSecond < 0)
-                editorsAfterSecond = editorCount();
-        }
-
-        VantrelProcessor& processor;
-        std::unique_ptr<testsupport::EditorAccess>& access;
-        int editorsDuringFirst = -1, editorsAfterSecond = -1;
-    } probe (processor, access);
+        if (processor.swapping)
+            editorsDuringFirst = editorCount();
+        else if (editorsDuringFirst >= 0 && editorsAfterSecond < 0)
+            editorsAfterSecond = editorCount();
+    });
 
     open();
-    ASSERT_EQ (probe.editorCount(), 2);
+    ASSERT_EQ (editorCount(), 2);
 
     load ("WideEditor", Stereo);
 
-    EXPECT_EQ (probe.editorsDuringFirst, 0);
-    EXPECT_EQ (probe.editorsAfterSecond, 1);
+    EXPECT_EQ (editorsDuringFirst, 0);
+    EXPECT_EQ (editorsAfterSecond, 1);
     EXPECT_EQ (editor->getWidth(), 1200);
     EXPECT_EQ (access->editorInstance (0), processor.getInstance (0));
     EXPECT_GE (log.count ("close processor-alive"), 2);

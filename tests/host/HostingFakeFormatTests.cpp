@@ -180,21 +180,6 @@ TEST (Exchange, ListenersSeeNoInstanceDuringTheFirstMessageAndTheNewSetDuringThe
         bool proxyBound;
     };
 
-    struct Watcher : juce::ChangeListener
-    {
-        void changeListenerCallback (juce::ChangeBroadcaster*) override
-        {
-            seen.push_back ({ processor->swapping.load(), processor->getInstance (0), processor->getInstance (1),
-                              oldProbe != nullptr && oldProbe->destroyed, oldProbe != nullptr ? oldProbe->releaseCalls.load() : 0,
-                              newProbe != nullptr ? newProbe->prepareCalls.load() : 0, processor->totalLatency.load(),
-                              ProcessorAccess::getProxy (*processor, 0, 0)->isBound() });
-        }
-
-        VantrelProcessor* processor = nullptr;
-        std::shared_ptr<FakeInstanceProbe> oldProbe, newProbe;
-        std::vector<Seen> seen;
-    };
-
     FakeRig rig;
     rig.loadAsync (Stereo);
     auto first = FakeRig::makeInstance();
@@ -203,29 +188,36 @@ TEST (Exchange, ListenersSeeNoInstanceDuringTheFirstMessageAndTheNewSetDuringThe
     ASSERT_EQ (rig.processor->getInstance (0), firstInstance);
     testsupport::pumpMessagesFor (50);
 
-    Watcher watcher;
-    watcher.processor = rig.processor.get();
-    watcher.oldProbe = first.second;
-    rig.processor->addChangeListener (&watcher);
+    // What each message finds, taken inside its callback.
+    auto& processor = *rig.processor;
+    std::shared_ptr<FakeInstanceProbe> oldProbe = first.second, newProbe;
+    std::vector<Seen> seen;
+    const testsupport::ChangeRecorder recorder (processor, [&]
+    {
+        seen.push_back ({ processor.swapping.load(), processor.getInstance (0), processor.getInstance (1),
+                          oldProbe != nullptr && oldProbe->destroyed, oldProbe != nullptr ? oldProbe->releaseCalls.load() : 0,
+                          newProbe != nullptr ? newProbe->prepareCalls.load() : 0, processor.totalLatency.load(),
+                          ProcessorAccess::getProxy (processor, 0, 0)->isBound() });
+    });
 
     // A new set replaces the old one.
     rig.loadAsync (Stereo);
     auto second = FakeRig::makeInstance();
     auto* secondInstance = second.first.get();
     second.first->setLatencySamples (77);
-    watcher.newProbe = second.second;
-    watcher.seen.clear();
+    newProbe = second.second;
+    seen.clear();
     rig.requests->deliver (1, std::move (second.first));
 
-    ASSERT_EQ (watcher.seen.size(), 2u) << "an exchange sends exactly two synchronous messages";
-    const auto& during = watcher.seen[0];
+    ASSERT_EQ (seen.size(), 2u) << "an exchange sends exactly two synchronous messages";
+    const auto& during = seen[0];
     EXPECT_TRUE (during.swapping);
     EXPECT_EQ (during.visible0, nullptr);
     EXPECT_EQ (during.visible1, nullptr);
     EXPECT_FALSE (during.oldDestroyed);
     EXPECT_GE (during.newPreparations, 1) << "the new instance is prepared before the exchange";
 
-    const auto& after = watcher.seen[1];
+    const auto& after = seen[1];
     EXPECT_FALSE (after.swapping);
     EXPECT_EQ (after.visible0, secondInstance);
     EXPECT_TRUE (after.oldDestroyed);
@@ -234,23 +226,21 @@ TEST (Exchange, ListenersSeeNoInstanceDuringTheFirstMessageAndTheNewSetDuringThe
     EXPECT_TRUE (after.proxyBound);
 
     // An empty set takes it out: the same two messages, nothing live afterwards.
-    watcher.oldProbe = watcher.newProbe;
-    watcher.newProbe = nullptr;
-    watcher.seen.clear();
+    oldProbe = newProbe;
+    newProbe = nullptr;
+    seen.clear();
     rig.processor->unloadPlugin();
 
-    ASSERT_EQ (watcher.seen.size(), 2u);
-    EXPECT_TRUE (watcher.seen[0].swapping);
-    EXPECT_FALSE (watcher.seen[0].oldDestroyed);
-    EXPECT_FALSE (watcher.seen[1].swapping);
-    EXPECT_EQ (watcher.seen[1].visible0, nullptr);
-    EXPECT_TRUE (watcher.seen[1].oldDestroyed);
-    EXPECT_GT (watcher.seen[1].oldReleases, watcher.seen[0].oldReleases);
-    EXPECT_EQ (watcher.seen[1].latency, 0);
-    EXPECT_FALSE (watcher.seen[1].proxyBound);
+    ASSERT_EQ (seen.size(), 2u);
+    EXPECT_TRUE (seen[0].swapping);
+    EXPECT_FALSE (seen[0].oldDestroyed);
+    EXPECT_FALSE (seen[1].swapping);
+    EXPECT_EQ (seen[1].visible0, nullptr);
+    EXPECT_TRUE (seen[1].oldDestroyed);
+    EXPECT_GT (seen[1].oldReleases, seen[0].oldReleases);
+    EXPECT_EQ (seen[1].latency, 0);
+    EXPECT_FALSE (seen[1].proxyBound);
     EXPECT_EQ (rig.processor->slotCount, 0);
-
-    rig.processor->removeChangeListener (&watcher);
 }
 
 TEST (Exchange, SettingTheSameStatusTextAgainStillSendsAChangeMessage)
@@ -385,8 +375,7 @@ namespace
     {
         LayoutIgnoringInstance()
             : FakePluginInstance (nullptr, 1,
-                                  BusesProperties().withInput ("In", juce::AudioChannelSet::mono())
-                                                   .withOutput ("Out", juce::AudioChannelSet::mono()),
+                                  busesOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::mono()),
                                   [] (const BusesLayout&) { return true; }) {}
 
         bool applyBusLayouts (const BusesLayout&) override { return true; }

@@ -6,6 +6,7 @@
 #include "processor/VantrelProcessor.h"
 #include "support/FixturePlugins.h"
 #include "support/FixtureStates.h"
+#include "support/HostingProbes.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorAccess.h"
 
@@ -21,30 +22,6 @@ using testsupport::fixtureTag;
 
 namespace
 {
-    /** Counts the processor's change messages. Synchronous ones arrive inside the call that sends
-        them; asynchronous ones only when messages are delivered, several pending ones as one. */
-    struct ChangeCounter : juce::ChangeListener
-    {
-        explicit ChangeCounter (VantrelProcessor& p) : processor (p)
-        {
-            testsupport::pumpMessagesFor (20); // deliver what earlier calls left pending
-            processor.addChangeListener (this);
-        }
-
-        ~ChangeCounter() override { processor.removeChangeListener (this); }
-
-        void changeListenerCallback (juce::ChangeBroadcaster*) override
-        {
-            swappingSeen.push_back (processor.swapping.load());
-            instanceSeen.push_back (processor.getInstance (0) != nullptr);
-        }
-
-        int count() const { return (int) swappingSeen.size(); }
-
-        VantrelProcessor& processor;
-        std::vector<bool> swappingSeen, instanceSeen;
-    };
-
     bool waitForLoad (VantrelProcessor& p)
     {
         return testsupport::pumpUntil ([&] { return ! ProcessorAccess::loading (p); }, 10000);
@@ -146,12 +123,13 @@ TEST (ModeSwitch, TheCurrentModeDoesNothing)
 
             auto* before = p.getInstance (0);
             const int generation = ProcessorAccess::loadGeneration (p);
-            ChangeCounter changes (p);
+            testsupport::pumpMessagesFor (20); // deliver what earlier calls left pending
+            testsupport::ChangeRecorder changes (p);
 
             p.setMode (current);
             testsupport::pumpMessagesFor (50);
 
-            EXPECT_EQ (changes.count(), 0);
+            EXPECT_EQ (changes.messages, 0);
             EXPECT_EQ (ProcessorAccess::loadGeneration (p), generation) << "no reload";
             EXPECT_FALSE (ProcessorAccess::loading (p));
             EXPECT_EQ (p.getInstance (0), before);
@@ -168,14 +146,15 @@ TEST (ModeSwitch, WithoutAPluginOnlyTheModeChangesWithOneAsynchronousMessage)
     {
         SCOPED_TRACE ((int) target);
         const int generation = ProcessorAccess::loadGeneration (p);
-        ChangeCounter changes (p);
+        testsupport::pumpMessagesFor (20); // deliver what earlier calls left pending
+        testsupport::ChangeRecorder changes (p);
 
         p.setMode (target);
         EXPECT_EQ (p.mode, target);
-        EXPECT_EQ (changes.count(), 0) << "no synchronous message";
+        EXPECT_EQ (changes.messages, 0) << "no synchronous message";
 
         testsupport::pumpMessagesFor (50);
-        EXPECT_EQ (changes.count(), 1);
+        EXPECT_EQ (changes.messages, 1);
         EXPECT_EQ (ProcessorAccess::loadGeneration (p), generation);
         EXPECT_FALSE (p.pluginSet);
         EXPECT_FALSE (ProcessorAccess::loading (p));
@@ -279,13 +258,14 @@ TEST (Unload, LeavesTheDryPathAndDefaultNamesWithTwoSynchronousAndOneAsynchronou
         worstDifference (0.5f);
     ASSERT_LT (worstDifference (0.5f), 1.0e-5f) << "the hosted plug-in should halve the signal";
 
-    ChangeCounter changes (p);
+    testsupport::pumpMessagesFor (20); // deliver what earlier calls left pending
+    testsupport::ChangeRecorder changes (p);
     p.unloadPlugin();
 
     EXPECT_EQ (changes.swappingSeen, (std::vector<bool> { true, false }));
     EXPECT_EQ (changes.instanceSeen, (std::vector<bool> { false, false }));
     testsupport::pumpMessagesFor (50);
-    EXPECT_EQ (changes.count(), 3);
+    EXPECT_EQ (changes.messages, 3);
 
     EXPECT_FALSE (p.pluginSet);
     EXPECT_FALSE (ProcessorAccess::loading (p));
@@ -319,11 +299,12 @@ TEST (Unload, WithNothingHostedStillSendsItsMessagesAndForgetsStoredNames)
     ProcessorAccess::getProxy (p, 0, 0)->setStoredName ("Mid: Drive");
     ProcessorAccess::getProxy (p, 1, 127)->setStoredName ("Side: Mix");
 
-    ChangeCounter changes (p);
+    testsupport::pumpMessagesFor (20); // deliver what earlier calls left pending
+    testsupport::ChangeRecorder changes (p);
     p.unloadPlugin();
-    EXPECT_EQ (changes.count(), 2);
+    EXPECT_EQ (changes.messages, 2);
     testsupport::pumpMessagesFor (50);
-    EXPECT_EQ (changes.count(), 3);
+    EXPECT_EQ (changes.messages, 3);
 
     EXPECT_EQ (ProcessorAccess::getProxy (p, 0, 0)->getName (100), "Mid 1");
     EXPECT_EQ (ProcessorAccess::getProxy (p, 1, 127)->getName (100), "Side 128");

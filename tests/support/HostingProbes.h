@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -12,24 +13,39 @@
 // how many exchanges it made, and fixture state blocks made the way a host makes them.
 namespace testsupport
 {
-    /** Counts a processor's change messages, and among them the first message of each exchange
-        (the one sent while no instance is visible). */
+    /** Records a processor's change messages as they arrive: how many, which of them were the first
+        message of an exchange (sent while no instance is visible), and whether an instance was
+        visible at each. A test that must look at more at the moment of each message passes a
+        callback, which runs after the recording. Synchronous messages arrive inside the call that
+        sends them; asynchronous ones only when messages are delivered, several pending ones as one. */
     struct ChangeRecorder : juce::ChangeListener
     {
-        explicit ChangeRecorder (VantrelProcessor& p) : processor (p) { processor.addChangeListener (this); }
+        explicit ChangeRecorder (VantrelProcessor& p, std::function<void()> onEachMessage = {})
+            : processor (p), onMessage (std::move (onEachMessage))
+        {
+            processor.addChangeListener (this);
+        }
+
         ~ChangeRecorder() override { processor.removeChangeListener (this); }
 
         void changeListenerCallback (juce::ChangeBroadcaster*) override
         {
             ++messages;
+            swappingSeen.push_back (processor.swapping.load());
+            instanceSeen.push_back (processor.getInstance (0) != nullptr);
 
             if (processor.swapping)
                 ++exchanges;
+
+            if (onMessage)
+                onMessage();
         }
 
         VantrelProcessor& processor;
+        std::function<void()> onMessage;
         int messages = 0;
         int exchanges = 0;
+        std::vector<bool> swappingSeen, instanceSeen;
     };
 
     /** Records what an audio processor tells its listeners, from any thread. */
