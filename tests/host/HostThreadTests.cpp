@@ -6,7 +6,9 @@
 #include "processor/VantrelProcessor.h"
 #include "support/FixtureStates.h"
 #include "support/MessagePump.h"
+#include "support/FakePluginFormat.h"
 #include "support/ProcessorAccess.h"
+#include "support/TestInstances.h"
 
 #include <gtest/gtest.h>
 
@@ -44,46 +46,18 @@ namespace
         mutable std::atomic<bool> timedOut { false };
     };
 
-    /** A pass-through instance with that one parameter. */
-    struct SlowTextInstance : juce::AudioPluginInstance
+    /** A fake instance with only that parameter, made live in slot 0 through the exchange, which
+        binds the proxies. */
+    SlowTextParameter* hostSlowTextInStereo (VantrelProcessor& p)
     {
-        SlowTextInstance()
-            : juce::AudioPluginInstance (BusesProperties().withInput ("In", juce::AudioChannelSet::stereo())
-                                                          .withOutput ("Out", juce::AudioChannelSet::stereo()))
-        {
-            addHostedParameter (std::unique_ptr<SlowTextParameter> (parameter = new SlowTextParameter()));
-        }
+        auto instance = std::make_unique<testsupport::FakePluginInstance> (nullptr, 0);
+        auto* parameter = new SlowTextParameter();
+        instance->addHostedParameter (std::unique_ptr<SlowTextParameter> (parameter));
 
-        void fillInPluginDescription (juce::PluginDescription& d) const override { d.name = getName(); }
-        const juce::String getName() const override { return "Slow text"; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        using juce::AudioPluginInstance::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        SlowTextParameter* parameter = nullptr;
-    };
-
-    /** Makes the instance live in slot 0 through the exchange, which binds the proxies. */
-    void hostInStereo (VantrelProcessor& p, std::unique_ptr<juce::AudioPluginInstance> instance)
-    {
-        std::array<HostedSlot, 2> newSlots;
-        newSlots[0].numIns = newSlots[0].numOuts = 2;
-        newSlots[0].instance = std::move (instance);
-        ProcessorAccess::prepareInstance (p, newSlots[0]);
-        ProcessorAccess::swapInstances (p, newSlots, 1, Stereo);
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+        instances.push_back (std::move (instance));
+        testsupport::hostInstances (p, Stereo, std::move (instances));
+        return parameter;
     }
 }
 
@@ -91,9 +65,7 @@ TEST (HostThreads, AudioThreadAutomationDoesNotWaitForASlowHostedText)
 {
     VantrelProcessor p;
     p.prepareToPlay (48000.0, 256);
-    auto owned = std::make_unique<SlowTextInstance>();
-    auto* hosted = owned.get();
-    hostInStereo (p, std::move (owned));
+    auto* slowParameter = hostSlowTextInStereo (p);
 
     auto* proxy = ProcessorAccess::getProxy (p, 0, 0);
     ASSERT_TRUE (proxy->isBound());
@@ -104,22 +76,22 @@ TEST (HostThreads, AudioThreadAutomationDoesNotWaitForASlowHostedText)
     // conversion, and only then lets that conversion finish.
     std::thread audio ([&]
     {
-        if (! hosted->parameter->entered.wait (giveUpMs))
+        if (! slowParameter->entered.wait (giveUpMs))
             return;
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         proxy->setValue (0.25f);
         setValueMs = juce::Time::getMillisecondCounterHiRes() - start;
-        hosted->parameter->release.signal();
+        slowParameter->release.signal();
     });
 
     const auto text = proxy->getText (0.5f, 64); // on the message thread
     audio.join();
 
-    EXPECT_FALSE (hosted->parameter->timedOut.load()) << "setValue waited for the hosted text conversion";
+    EXPECT_FALSE (slowParameter->timedOut.load()) << "setValue waited for the hosted text conversion";
     EXPECT_GE (setValueMs.load(), 0.0);
     EXPECT_EQ (text, SlowTextParameter::textOf (0.5f));
-    EXPECT_FLOAT_EQ (hosted->parameter->getValue(), 0.25f);
+    EXPECT_FLOAT_EQ (slowParameter->getValue(), 0.25f);
     std::cout << "setValue during the slow text conversion took " << setValueMs.load() << " ms\n";
 }
 

@@ -16,14 +16,10 @@ using testsupport::FakePluginInstance;
 using Set = juce::AudioChannelSet;
 using Layout = juce::AudioProcessor::BusesLayout;
 using Buses = FakePluginInstance::Buses;
+constexpr auto busesOf = &FakePluginInstance::busesOf;
 
 namespace
 {
-    Buses busesOf (const Set& in, const Set& out)
-    {
-        return Buses().withInput ("In", in).withOutput ("Out", out);
-    }
-
     Buses withSidechain (const Set& in, const Set& out)
     {
         return busesOf (in, out).withInput ("Sidechain", Set::stereo());

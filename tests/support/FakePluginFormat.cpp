@@ -4,7 +4,7 @@ namespace testsupport
 {
     FakePluginInstance::FakePluginInstance (std::shared_ptr<FakeInstanceProbe> probeToUse, int numParameters,
                                             const BusesProperties& buses, LayoutRule rule)
-        : juce::AudioPluginInstance (buses), probe (std::move (probeToUse)), acceptsLayout (std::move (rule))
+        : PassThroughInstance (buses, describe().name), probe (std::move (probeToUse)), acceptsLayout (std::move (rule))
     {
         for (int i = 0; i < numParameters; ++i)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/PassThroughInstance.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -26,11 +28,10 @@ namespace testsupport
 
     /** A pass-through effect with stereo main buses (by default), plain float parameters named
         "Param 1", "Param 2", ... and a description of its own. */
-    class FakePluginInstance : public juce::AudioPluginInstance
+    class FakePluginInstance : public PassThroughInstance
     {
     public:
         using LayoutRule = std::function<bool (const BusesLayout&)>;
-        using Buses = BusesProperties; ///< the framework's bus description, for tests to build their own
 
         FakePluginInstance (std::shared_ptr<FakeInstanceProbe> probe, int numParameters,
                             const BusesProperties& buses = stereoBuses(), LayoutRule acceptsLayout = {});
@@ -43,22 +44,8 @@ namespace testsupport
         static juce::PluginDescription describe();
 
         void fillInPluginDescription (juce::PluginDescription& description) const override;
-        const juce::String getName() const override { return describe().name; }
         void prepareToPlay (double, int) override;
         void releaseResources() override;
-        using juce::AudioPluginInstance::processBlock;
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        double getTailLengthSeconds() const override { return 0.0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
         void setStateInformation (const void* data, int sizeInBytes) override;
         bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 

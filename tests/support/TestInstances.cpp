@@ -16,9 +16,7 @@ namespace testsupport
     }
 
     TestInstance::TestInstance (const TestInstanceSettings& s)
-        : juce::AudioPluginInstance (BusesProperties()
-                                         .withInput ("In", channelSetOf (s.numIns), true)
-                                         .withOutput ("Out", channelSetOf (s.numOuts), true)),
+        : PassThroughInstance (busesOf (channelSetOf (s.numIns), channelSetOf (s.numOuts)), "Test instance"),
           settings (s)
     {
         setLatencySamples (settings.latency);
@@ -133,26 +131,38 @@ namespace testsupport
     }
 
     //==============================================================================
-    std::array<TestInstance*, 2> hostTestInstances (VantrelProcessor& processor, HostingMode mode,
-                                                    const std::vector<TestInstanceSettings>& settings)
+    void hostInstances (VantrelProcessor& processor, HostingMode mode,
+                        std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances)
     {
-        std::array<TestInstance*, 2> created {};
         std::array<HostedSlot, 2> newSlots;
-        const int count = std::min ((int) settings.size(), 2);
+        const int count = std::min ((int) instances.size(), 2);
 
         for (int i = 0; i < count; ++i)
         {
-            auto instance = std::make_unique<TestInstance> (settings[(size_t) i]);
-            created[(size_t) i] = instance.get();
-
             auto& slot = newSlots[(size_t) i];
-            slot.numIns = instance->getMainBusNumInputChannels();
-            slot.numOuts = instance->getMainBusNumOutputChannels();
-            slot.instance = std::move (instance);
+            slot.numIns = instances[(size_t) i]->getMainBusNumInputChannels();
+            slot.numOuts = instances[(size_t) i]->getMainBusNumOutputChannels();
+            slot.instance = std::move (instances[(size_t) i]);
             ProcessorAccess::prepareInstance (processor, slot);
         }
 
         ProcessorAccess::swapInstances (processor, newSlots, count, mode);
+    }
+
+    std::array<TestInstance*, 2> hostTestInstances (VantrelProcessor& processor, HostingMode mode,
+                                                    const std::vector<TestInstanceSettings>& settings)
+    {
+        std::array<TestInstance*, 2> created {};
+        std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+
+        for (size_t i = 0; i < std::min<size_t> (settings.size(), 2); ++i)
+        {
+            auto instance = std::make_unique<TestInstance> (settings[i]);
+            created[i] = instance.get();
+            instances.push_back (std::move (instance));
+        }
+
+        hostInstances (processor, mode, std::move (instances));
         return created;
     }
 

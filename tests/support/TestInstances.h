@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/HostingMode.h"
+#include "support/PassThroughInstance.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -31,7 +32,7 @@ namespace testsupport
     /** An in-process hosted plug-in for the engine's tests and benchmark: a configurable bus layout,
         latency and tail, a per-channel gain behind a real delay, and a record of what it was given.
         Its processBlock allocates nothing unless told to. */
-    class TestInstance final : public juce::AudioPluginInstance
+    class TestInstance final : public PassThroughInstance
     {
     public:
         static constexpr int maxRecordedChannels = 4;
@@ -58,23 +59,11 @@ namespace testsupport
 
         //==============================================================================
         void fillInPluginDescription (juce::PluginDescription& description) const override;
-        const juce::String getName() const override { return "Test instance"; }
         void prepareToPlay (double rate, int blockSize) override;
         void releaseResources() override;
         using juce::AudioPluginInstance::processBlock;
         void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
         double getTailLengthSeconds() const override { return settings.tailSeconds; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
 
     private:
         static bool messageManagerLockedHere();
@@ -84,10 +73,15 @@ namespace testsupport
         std::unique_ptr<float[]> allocatedLastBlock;
     };
 
-    /** Makes up to two test instances live in the processor through its instance exchange: each is
-        prepared with the processor's sample rate and block size, with the slot's channel counts
-        taken from its main buses. Whatever the slots held before is released and deleted. Returns
-        the instances, which the processor owns from then on (null where none was given). */
+    /** Makes up to two instances live in the processor through its instance exchange, which binds
+        the proxies: each is prepared with the processor's sample rate and block size, with the
+        slot's channel counts taken from its main buses. Whatever the slots held before is released
+        and deleted. */
+    void hostInstances (VantrelProcessor& processor, HostingMode mode,
+                        std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances);
+
+    /** Makes up to two test instances live as hostInstances does. Returns the instances, which the
+        processor owns from then on (null where none was given). */
     std::array<TestInstance*, 2> hostTestInstances (VantrelProcessor& processor, HostingMode mode,
                                                     const std::vector<TestInstanceSettings>& settings);
 
