@@ -2,24 +2,18 @@
 // parameter ranges and texts, bus arrangements, processing at many block sizes and rates,
 // activation cycles, several instances and the state round trip.
 #include "processor/VantrelProcessor.h"
+#include "support/BusLayouts.h"
 #include "support/Vst3BundleFixture.h"
 
 #include <cmath>
 #include <set>
 
 using testsupport::Vst3BundleTest;
+using testsupport::layoutOf;
 
 namespace
 {
     using Set = juce::AudioChannelSet;
-
-    juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        return layout;
-    }
 
     std::vector<float> valuesOf (juce::AudioProcessor& processor)
     {

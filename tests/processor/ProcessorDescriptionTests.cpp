@@ -1,19 +1,10 @@
 #include "processor/VantrelProcessor.h"
+#include "support/BusLayouts.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    using Set = juce::AudioChannelSet;
-
-    juce::AudioProcessor::BusesLayout layoutOf (const Set& input, const Set& output)
-    {
-        juce::AudioProcessor::BusesLayout layout;
-        layout.inputBuses.add (input);
-        layout.outputBuses.add (output);
-        return layout;
-    }
-}
+using testsupport::layoutOf;
+using Set = juce::AudioChannelSet;
 
 TEST (ProcessorDescription, OneStereoInputAndOneStereoOutputBus)
 {
