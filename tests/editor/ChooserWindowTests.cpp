@@ -409,10 +409,12 @@ TEST_F (WindowedEditor, DeletedWhileAMenuOrThePanelIsOpen)
         SCOPED_TRACE (c.what);
         c.openIt (open());
 
+        // The first menu of a process takes a while to appear on the display.
+        auto isShowing = [&] { return access->menuLnf().menuWindow != nullptr || access->shortcutsPanel() != nullptr; };
         if (c.settles)
-            testsupport::pumpMessagesFor (50);
+            testsupport::pumpUntil (isShowing, 3000);
 
-        EXPECT_TRUE (access->menuLnf().menuWindow != nullptr || access->shortcutsPanel() != nullptr);
+        EXPECT_TRUE (isShowing());
 
         close();
         EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()) << "a menu outlived the window";
