@@ -101,13 +101,15 @@ TEST (ConcurrencyStress, ExchangesWhileHostPreparesSavesAndProcesses)
         }
     });
 
-    // At least four seconds and enough rounds on each thread, however slow the build (sanitizers).
+    // At least four seconds and enough rounds on each thread, however slow the build (sanitizers)
+    // or busy the machine: the host thread's calls wait for the message thread, which is free only
+    // between loads, so on a loaded machine under ThreadSanitizer a round can take seconds.
     const auto start = juce::Time::getMillisecondCounter();
     auto busy = [&]
     {
         const auto elapsed = juce::Time::getMillisecondCounter() - start;
         const bool enough = preparations > 20 && saves > 20 && blocks > 200;
-        return elapsed < 60000 && (elapsed < 4000 || ! enough);
+        return elapsed < 180000 && (elapsed < 4000 || ! enough);
     };
 
     for (int i = 0; busy(); ++i)
