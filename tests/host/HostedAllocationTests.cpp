@@ -2,12 +2,11 @@
 // automates the proxies from that thread. The counter replaces the program's allocation
 // functions, which the hosted modules bind to as well; the first test shows that it sees an
 // allocation wherever it is made, the fixture's own module included.
-#include "ThreadAllocationCounter.h"
-
 #include "fixtures/FixtureParameters.h"
 #include "processor/Parameters.h"
 #include "processor/ProxyParam.h"
 #include "processor/VantrelProcessor.h"
+#include "support/AllocationCounter.h"
 #include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
 #include "support/ProcessorAccess.h"
@@ -26,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+using testsupport::AllocationCounter;
 using testsupport::ProcessorAccess;
 
 namespace
@@ -134,7 +134,7 @@ namespace
     }
 
     /** Prints where the first few allocations outside the hosted plug-ins were made. */
-    void printSitesOutsidePlugins (const ThreadAllocationCounter& counter, size_t maxSites)
+    void printSitesOutsidePlugins (const AllocationCounter& counter, size_t maxSites)
     {
         size_t printed = 0;
 
@@ -169,14 +169,14 @@ namespace
 // down to the module that made it, and count none of another thread's.
 TEST (AllocationCounter, SeesEveryAllocationOfItsThreadAndWhoMadeIt)
 {
-    if (! ThreadAllocationCounter::isAvailable())
+    if (! AllocationCounter::recordsSites())
         GTEST_SKIP() << "sanitizer build: the allocation functions are the sanitizer's";
 
     std::size_t counted = 0, outsideTheExecutable = 0;
     const std::string executable = "hosted_allocation_tests";
 
     {
-        ThreadAllocationCounter counter;
+        AllocationCounter counter;
         sink = ::operator new (100);
         ::operator delete (sink);
         sink = std::malloc (64);
@@ -197,7 +197,7 @@ TEST (AllocationCounter, SeesEveryAllocationOfItsThreadAndWhoMadeIt)
     // Starting a thread allocates a little on the starting thread; the thread's own large
     // allocation must not show.
     {
-        ThreadAllocationCounter counter;
+        AllocationCounter counter;
         std::thread other ([] { sink = new char[100000]; delete[] (char*) sink; });
         other.join();
         EXPECT_LT (counter.largestAllocation(), 100000u) << "another thread's allocation was counted";
@@ -215,7 +215,7 @@ TEST (AllocationCounter, SeesEveryAllocationOfItsThreadAndWhoMadeIt)
     const std::string fixtureModule = "VantrelFixture Stereo.vst3";
 
     {
-        ThreadAllocationCounter counter;
+        AllocationCounter counter;
         result = component->getState (stream.get());
         byOthers = counter.allocationsOutsideModules (fixtureModule);
         byTheModule = counter.allocations() - byOthers;
@@ -231,7 +231,7 @@ TEST (AllocationCounter, SeesEveryAllocationOfItsThreadAndWhoMadeIt)
 // thread, blocks longer than prepared: nothing on that thread allocates but the hosted plug-in.
 TEST (AudioThreadAllocations, NoneOutsideTheHostedFixtureWithProxiesAutomated)
 {
-    if (! ThreadAllocationCounter::isAvailable())
+    if (! AllocationCounter::recordsSites())
         GTEST_SKIP() << "sanitizer build: the allocation functions are the sanitizer's";
 
     struct Case
@@ -273,7 +273,7 @@ TEST (AudioThreadAllocations, NoneOutsideTheHostedFixtureWithProxiesAutomated)
         runAudio (processor, automated, 10, buffer, position); // first calls may set things up
         const int numBlocks = 200;
 
-        ThreadAllocationCounter counter;
+        AllocationCounter counter;
         runAudio (processor, automated, numBlocks, buffer, position);
         const auto allocations = counter.allocations();
         const auto outsidePlugins = counter.allocationsOutsideModules (pluginModules);
@@ -295,7 +295,7 @@ TEST (AudioThreadAllocations, NoneOutsideTheHostedFixtureWithProxiesAutomated)
 // A real third-party effect that allocates nothing itself: then nothing at all is allocated.
 TEST (AudioThreadAllocations, NoneWithAThirdPartyEffectLive)
 {
-    if (! ThreadAllocationCounter::isAvailable())
+    if (! AllocationCounter::recordsSites())
         GTEST_SKIP() << "sanitizer build: the allocation functions are the sanitizer's";
 
     const auto bundle = testsupport::unpackedZamBundle();
@@ -321,7 +321,7 @@ TEST (AudioThreadAllocations, NoneWithAThirdPartyEffectLive)
         juce::int64 position = 0;
         runAudio (processor, automated, 10, buffer, position);
 
-        ThreadAllocationCounter counter;
+        AllocationCounter counter;
         runAudio (processor, automated, 200, buffer, position);
         const auto allocations = counter.allocations();
 

@@ -93,6 +93,55 @@ namespace
         EXPECT_EQ (counted, 0u);
     }
 
+    // Each of two nested counters reports its own lifetime: counts, largest size and, where this
+    // build records them, the sites in the order made.
+    TEST (AllocationCounter, NestedCountersEachReportTheirOwnLifetime)
+    {
+        const auto allocateAndFree = [] (std::size_t size) { escape = std::malloc (size); std::free (escape); };
+
+        std::size_t innerCounts[3] {}, outerCounts[3] {};
+        std::vector<AllocationCounter::Site> innerSites, outerSites;
+        {
+            AllocationCounter outer;
+            allocateAndFree (3000);
+            {
+                AllocationCounter inner;
+                allocateAndFree (200);
+                allocateAndFree (100);
+                innerCounts[0] = inner.allocations();
+                innerCounts[1] = inner.deallocations();
+                innerCounts[2] = inner.largestAllocation();
+                innerSites = inner.sites();
+            }
+            allocateAndFree (10);
+            outerCounts[0] = outer.allocations();
+            outerCounts[1] = outer.deallocations();
+            outerCounts[2] = outer.largestAllocation();
+            outerSites = outer.sites();
+        }
+
+        EXPECT_EQ (innerCounts[0], 2u);
+        EXPECT_EQ (innerCounts[1], 2u);
+        EXPECT_EQ (innerCounts[2], 200u);
+        EXPECT_EQ (outerCounts[0], 4u);
+        EXPECT_EQ (outerCounts[1], 4u);
+        EXPECT_EQ (outerCounts[2], 3000u);
+
+        if (AllocationCounter::recordsSites())
+        {
+            const auto sizesOf = [] (const std::vector<AllocationCounter::Site>& sites)
+            {
+                std::vector<std::size_t> sizes;
+                for (const auto& site : sites)
+                    sizes.push_back (site.size);
+                return sizes;
+            };
+
+            EXPECT_EQ (sizesOf (innerSites), (std::vector<std::size_t> { 200, 100 }));
+            EXPECT_EQ (sizesOf (outerSites), (std::vector<std::size_t> { 3000, 200, 100, 10 }));
+        }
+    }
+
     //==============================================================================
     struct Scenario
     {
