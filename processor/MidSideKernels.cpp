@@ -60,6 +60,23 @@ namespace midside
             }
         };
 
+        // The encoder's and the decoder's controls inside a loop.
+        struct EncoderLoopControls
+        {
+            LoopControl msMix, midGain, sideGain;
+
+            explicit EncoderLoopControls (const EncoderControls& c) noexcept
+                : msMix (c.msMix), midGain (c.midGain), sideGain (c.sideGain) {}
+        };
+
+        struct DecoderLoopControls
+        {
+            LoopControl msMix, midGain, sideGain, bypassMix;
+
+            explicit DecoderLoopControls (const DecoderControls& c) noexcept
+                : msMix (c.msMix), midGain (c.midGain), sideGain (c.sideGain), bypassMix (c.bypassMix) {}
+        };
+
         template <bool steady, typename T>
         VANTREL_INLINE void at (T& v, const LoopControl& c, int i) noexcept
         {
@@ -77,6 +94,32 @@ namespace midside
         {
             mid = (((l + r) * 0.5f - l) * m + l) * gMid;
             side = (((l - r) * 0.5f - r) * m + r) * gSide;
+        }
+
+        // The encoder at sample i: reads left, right and the controls, records what is asked for,
+        // and gives Mid and Side, with the input and the matrix mix left for a decoder in the same
+        // pass.
+        template <bool msSteady, bool gainsSteady, bool record, bool recordMs, typename T>
+        VANTREL_INLINE void encodeFrame (T& mid, T& side, T& l, T& r, T& m, LeftRight in, const EncoderLoopControls& c,
+                                         const Recording& rec, int i) noexcept
+        {
+            T gMid, gSide;
+            load (l, in.left + i);
+            load (r, in.right + i);
+            at<msSteady> (m, c.msMix, i);
+            at<gainsSteady> (gMid, c.midGain, i);
+            at<gainsSteady> (gSide, c.sideGain, i);
+
+            if constexpr (record)
+            {
+                store (rec.left + i, l);
+                store (rec.right + i, r);
+            }
+
+            if constexpr (recordMs)
+                store (rec.msMix + i, m);
+
+            encodeSample (mid, side, l, r, m, gMid, gSide);
         }
 
         template <typename T>
@@ -108,29 +151,13 @@ namespace midside
         VANTREL_INLINE void encodeLoop (LeftRight in, MidSide out, const EncoderControls& controls, Recording rec,
                                         int n) noexcept
         {
-            const struct { LoopControl msMix, midGain, sideGain; } c { LoopControl (controls.msMix),
-                                                                       LoopControl (controls.midGain),
-                                                                       LoopControl (controls.sideGain) };
+            const EncoderLoopControls c (controls);
+
             forEachSample (n, [&] (auto type, int i) VANTREL_INLINE_LAMBDA
             {
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype (type)>>;
-                T l, r, m, gMid, gSide, mid, side;
-                load (l, in.left + i);
-                load (r, in.right + i);
-                at<msSteady> (m, c.msMix, i);
-                at<gainsSteady> (gMid, c.midGain, i);
-                at<gainsSteady> (gSide, c.sideGain, i);
-
-                if constexpr (record)
-                {
-                    store (rec.left + i, l);
-                    store (rec.right + i, r);
-                }
-
-                if constexpr (recordMs)
-                    store (rec.msMix + i, m);
-
-                encodeSample (mid, side, l, r, m, gMid, gSide);
+                T l, r, m, mid, side;
+                encodeFrame<msSteady, gainsSteady, record, recordMs> (mid, side, l, r, m, in, c, rec, i);
                 store (out.mid + i, mid);
                 store (out.side + i, side);
             });
@@ -141,10 +168,7 @@ namespace midside
         VANTREL_INLINE void decodeLoop (MidSide in, DryLeftRight dry, LeftRight out, const DecoderControls& controls,
                                         int n) noexcept
         {
-            const struct { LoopControl msMix, midGain, sideGain, bypassMix; } c {
-                LoopControl (controls.msMix), LoopControl (controls.midGain), LoopControl (controls.sideGain),
-                LoopControl (controls.bypassMix)
-            };
+            const DecoderLoopControls c (controls);
             const float* const dryL = dryIsOutput ? out.left : dry.left;
             const float* const dryR = dryIsOutput ? out.right : dry.right;
 
@@ -172,34 +196,14 @@ namespace midside
         {
             static_assert (! (delayed && record), "a delayed signal has been recorded by its delay lines");
 
-            const struct { LoopControl msMix, midGain, sideGain; } enc { LoopControl (encoder.msMix),
-                                                                         LoopControl (encoder.midGain),
-                                                                         LoopControl (encoder.sideGain) };
-            const struct { LoopControl msMix, midGain, sideGain, bypassMix; } dec {
-                LoopControl (decoder.msMix), LoopControl (decoder.midGain), LoopControl (decoder.sideGain),
-                LoopControl (decoder.bypassMix)
-            };
+            const EncoderLoopControls enc (encoder);
+            const DecoderLoopControls dec (decoder);
 
             forEachSample (n, [&] (auto type, int i) VANTREL_INLINE_LAMBDA
             {
                 using T = std::remove_cv_t<std::remove_pointer_t<decltype (type)>>;
-                T l, r, m, gInMid, gInSide, mid, side, gOutMid, gOutSide, e;
-                load (l, io.left + i);
-                load (r, io.right + i);
-                at<msSteady> (m, enc.msMix, i);
-                at<gainsSteady> (gInMid, enc.midGain, i);
-                at<gainsSteady> (gInSide, enc.sideGain, i);
-
-                if constexpr (record)
-                {
-                    store (rec.left + i, l);
-                    store (rec.right + i, r);
-                }
-
-                if constexpr (recordMs)
-                    store (rec.msMix + i, m);
-
-                encodeSample (mid, side, l, r, m, gInMid, gInSide);
+                T l, r, m, mid, side, gOutMid, gOutSide, e;
+                encodeFrame<msSteady, gainsSteady, record, recordMs> (mid, side, l, r, m, io, enc, rec, i);
 
                 at<gainsSteady> (gOutMid, dec.midGain, i);
                 at<gainsSteady> (gOutSide, dec.sideGain, i);
