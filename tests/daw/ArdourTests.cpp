@@ -253,29 +253,22 @@ namespace
 }
 
 //==============================================================================
-// The plug-in on its own: parameters as Ardour shows them, the audio at the defaults, with
-// listen on Mid and with M/S off, and values that survive saving, closing and reopening.
-class ArdourSession : public ::testing::Test
+/** A suite whose tests all read one Ardour run, made once for the suite. The suite gives the run's
+    data (with a failure text), why it must be skipped on this machine (empty when it need not be) and
+    how it builds the run (empty when that worked). */
+template <typename Suite, typename RunData>
+class OneArdourRun : public ::testing::Test
 {
 protected:
-    struct Run
-    {
-        daw::ArdourHost ardour;
-        juce::AudioBuffer<float> input = makeStereoSignal();
-        ScriptReport created, rendered, reopened;
-        float midInValue = 0.0f, sideOutValue = 0.0f; // normalised, as Ardour sets them
-        juce::String failure;
-    };
-
     static void SetUpTestSuite()
     {
-        skipReason = daw::ArdourHost::whyNotInstalled();
+        skipReason = Suite::whySkipped();
 
         if (skipReason.isNotEmpty())
             return;
 
-        run = std::make_unique<Run>();
-        run->failure = build (*run);
+        run = std::make_unique<RunData>();
+        run->failure = Suite::build (*run);
     }
 
     static void TearDownTestSuite() { run.reset(); }
@@ -288,7 +281,30 @@ protected:
         ASSERT_TRUE (run->failure.isEmpty()) << run->failure;
     }
 
-    static juce::String build (Run& r)
+    static inline std::unique_ptr<RunData> run;
+    static inline juce::String skipReason;
+};
+
+//==============================================================================
+// The plug-in on its own: parameters as Ardour shows them, the audio at the defaults, with
+// listen on Mid and with M/S off, and values that survive saving, closing and reopening.
+struct SessionRun
+{
+    daw::ArdourHost ardour;
+    juce::AudioBuffer<float> input = makeStereoSignal();
+    ScriptReport created, rendered, reopened;
+    float midInValue = 0.0f, sideOutValue = 0.0f; // normalised, as Ardour sets them
+    juce::String failure;
+};
+
+class ArdourSession : public OneArdourRun<ArdourSession, SessionRun>
+{
+protected:
+    friend class OneArdourRun<ArdourSession, SessionRun>;
+
+    static juce::String whySkipped() { return daw::ArdourHost::whyNotInstalled(); }
+
+    static juce::String build (SessionRun& r)
     {
         auto& ardour = r.ardour;
 
@@ -343,9 +359,6 @@ protected:
 
         return {};
     }
-
-    static inline std::unique_ptr<Run> run;
-    static inline juce::String skipReason;
 };
 
 TEST_F (ArdourSession, ShowsEveryParameterUnderItsOwnName)
@@ -442,41 +455,29 @@ TEST_F (ArdourSession, ValuesSurviveSavingClosingAndReopening)
 //==============================================================================
 // One of Debian's zam-plugins (ZaMaximX2, a limiter with latency) hosted through the plug-in,
 // set through the plug-in's saved state, next to Ardour hosting the same zam plug-in directly.
-class ArdourHostedZam : public ::testing::Test
+struct HostedZamRun
+{
+    daw::ArdourHost ardour;
+    juce::AudioBuffer<float> input = makeStereoSignal();
+    ScriptReport rendered, reopened;
+    juce::String vantrelClassId, failure;
+};
+
+class ArdourHostedZam : public OneArdourRun<ArdourHostedZam, HostedZamRun>
 {
 protected:
-    struct Run
-    {
-        daw::ArdourHost ardour;
-        juce::AudioBuffer<float> input = makeStereoSignal();
-        ScriptReport rendered, reopened;
-        juce::String vantrelClassId, failure;
-    };
+    friend class OneArdourRun<ArdourHostedZam, HostedZamRun>;
 
     static constexpr double zamThresholdDb = -15.0; // the middle of its -30..0 dB range
 
-    static void SetUpTestSuite()
+    static juce::String whySkipped()
     {
-        skipReason = daw::ArdourHost::whyNotInstalled();
+        auto reason = daw::ArdourHost::whyNotInstalled();
 
-        if (skipReason.isEmpty() && testsupport::unpackedZamBundle() == juce::File())
-            skipReason = testsupport::zamPluginsUnavailableReason();
+        if (reason.isEmpty() && testsupport::unpackedZamBundle() == juce::File())
+            reason = testsupport::zamPluginsUnavailableReason();
 
-        if (skipReason.isNotEmpty())
-            return;
-
-        run = std::make_unique<Run>();
-        run->failure = build (*run);
-    }
-
-    static void TearDownTestSuite() { run.reset(); }
-
-    void SetUp() override
-    {
-        if (skipReason.isNotEmpty())
-            GTEST_SKIP() << skipReason.toStdString();
-
-        ASSERT_TRUE (run->failure.isEmpty()) << run->failure;
+        return reason;
     }
 
     /** The plug-in's saved state hosting the installed zam plug-in, its threshold set. */
@@ -540,7 +541,7 @@ protected:
         return testsupport::toStateBytes (*testsupport::makeVantrelDocument (0, types[0], zamState, {}));
     }
 
-    static juce::String build (Run& r)
+    static juce::String build (HostedZamRun& r)
     {
         auto& ardour = r.ardour;
 
@@ -612,9 +613,6 @@ protected:
 
         return {};
     }
-
-    static inline std::unique_ptr<Run> run;
-    static inline juce::String skipReason;
 };
 
 TEST_F (ArdourHostedZam, ArdourCompensatesTheHostedPluginsLatency)
