@@ -5,7 +5,7 @@
 #include "editor/PluginMenus.h"
 #include "lookandfeel/PixelProbe.h"
 #include "lookandfeel/Theme.h"
-#include "support/EditorAccess.h"
+#include "support/EditorFixture.h"
 #include "support/FakePluginFormat.h"
 #include "support/FixturePlugins.h"
 #include "support/MessagePump.h"
@@ -34,7 +34,7 @@ namespace
 
     /** A processor with the fake format registered beside VST3 (a file "fake:pair" holding
         "Pair Left" and "Pair Right"; each creation recorded by name) and its window. */
-    struct Rig
+    struct Rig : testsupport::EditorRig
     {
         Rig()
         {
@@ -58,15 +58,8 @@ namespace
 
         EditorAccess& open()
         {
-            editor.reset (dynamic_cast<VantrelEditor*> (processor.createEditor()));
-            access = std::make_unique<EditorAccess> (*editor);
+            EditorRig::open();
             return *access;
-        }
-
-        void close()
-        {
-            access.reset();
-            editor.reset();
         }
 
         /** The fake plug-in hosted at once, so that a result has something to keep or take out. */
@@ -92,11 +85,8 @@ namespace
             return testsupport::pumpUntil ([this] { return processor.getInstance (0) != nullptr; }, 10000);
         }
 
-        VantrelProcessor processor;
         FakePluginFormat* format = nullptr;   // owned by the processor's format manager
         std::shared_ptr<std::vector<juce::String>> created = std::make_shared<std::vector<juce::String>>();
-        std::unique_ptr<VantrelEditor> editor;
-        std::unique_ptr<EditorAccess> access;
     };
 
     /** Entry 1 a real one-plug-in bundle, entry 2 the fake file of two, entry 3 a bundle whose

@@ -6,7 +6,7 @@
 #include "lookandfeel/PixelProbe.h"
 #include "lookandfeel/Theme.h"
 #include "support/CatalogueTree.h"
-#include "support/EditorAccess.h"
+#include "support/EditorFixture.h"
 #include "support/FixtureEditorLog.h"
 #include "support/FixturePlugins.h"
 #include "support/HostWindow.h"
@@ -28,7 +28,7 @@ namespace
     constexpr float boxX = 150.0f, boxY = 15.0f, boxHeight = 268.0f;   // the box is 440 wide
 
     /** A processor in a private home and, once opened, its window inside a host's top-level window. */
-    class WindowedEditor : public ::testing::Test
+    class WindowedEditor : public testsupport::EditorTest
     {
     protected:
         void SetUp() override
@@ -48,8 +48,7 @@ namespace
 
         EditorAccess& open()
         {
-            editor.reset (dynamic_cast<VantrelEditor*> (processor.createEditor()));
-            access = std::make_unique<EditorAccess> (*editor);
+            EditorTest::open();
             window = std::make_unique<testsupport::HostWindow> (*editor);
             testsupport::pumpMessagesFor (50);
             return *access;
@@ -58,8 +57,7 @@ namespace
         /** As a host closes it: the editor first, then its own window. */
         void close()
         {
-            access.reset();
-            editor.reset();
+            EditorTest::close();
             window.reset();
             testsupport::pumpMessagesFor (50);
         }
@@ -96,9 +94,6 @@ namespace
 
         testsupport::TemporaryHome home;
         testsupport::FixtureEditorLog log;
-        VantrelProcessor processor;
-        std::unique_ptr<VantrelEditor> editor;
-        std::unique_ptr<EditorAccess> access;
         std::unique_ptr<testsupport::HostWindow> window;
         int desktopComponentsBefore = 0;
     };
@@ -361,8 +356,7 @@ TEST_F (WindowedEditor, SnapSwitchOpensThePanelAtConstruction)
     host ("Editor");
     testsupport::ScopedEnvironment snap ("ORVANE_SNAP_SHORTCUTS", "1");
 
-    editor.reset (dynamic_cast<VantrelEditor*> (processor.createEditor()));
-    access = std::make_unique<EditorAccess> (*editor);
+    EditorTest::open();
 
     // Open before the host first shows the window, the hosted editor behind it.
     ASSERT_NE (access->shortcutsPanel(), nullptr);

@@ -11,10 +11,10 @@ namespace testsupport
 {
     /** A processor and, once opened, its window, as a host makes them: the window is created
         through createEditor and deleted before the processor. */
-    class EditorTest : public ::testing::Test
+    struct EditorRig
     {
-    protected:
-        void TearDown() override { close(); }
+        EditorRig() = default;
+        ~EditorRig() { close(); }
 
         VantrelEditor& open()
         {
@@ -47,5 +47,15 @@ namespace testsupport
         VantrelProcessor processor;
         std::unique_ptr<VantrelEditor> editor;
         std::unique_ptr<EditorAccess> access;
+
+        EditorRig (const EditorRig&) = delete;
+        EditorRig& operator= (const EditorRig&) = delete;
+    };
+
+    /** The same as a test fixture: the window goes when the test ends. */
+    class EditorTest : public ::testing::Test, public EditorRig
+    {
+    protected:
+        void TearDown() override { close(); }
     };
 }
